@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// File-system primitives. The one place that knows the operating system; everything above it
+// works with clean absolute paths using "/" and with FsResult values.
+namespace torvane {
+
+enum class FsError {
+    None,
+    Access, // a per-file failure: permission, read-only, bad or long name, name taken, file gone, busy
+    Other,  // anything else: disk full, I/O error, path not found (listings), ...
+};
+
+struct FsResult
+{
+    FsError error = FsError::None;
+    int code = 0; // errno (or the platform's error number), 0 on success
+
+    bool ok() const { return error == FsError::None; }
+    explicit operator bool() const { return ok(); }
+    // The operating system's text for the error, for messages.
+    QString text() const;
+
+    static FsResult success() { return {}; }
+    static FsResult fromErrno(int code);
+};
+
+// Which entries a directory search returns besides regular files' attribute test.
+enum class HiddenFiles { Include, Exclude };
+
+struct FolderSearch
+{
+    FsResult result;
+    QStringList names; // bare names, in the order the file system returned them
+    // Names whose bytes do not survive the round trip through the system codec; they cannot be
+    // addressed by name and are left out of `names`.
+    qsizetype undecodable = 0;
+};
+
+// The files of one folder (regular files and links to them, never folders) whose names match the
+// wildcard pattern. A folder that does not exist is FsError::Other; a path that exists but is not
+// a folder or cannot be read is FsError::Access.
+FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden);
+
+// "*" matches any run of characters, "?" one character; letter case is ignored. "*.*" matches
+// every name, with or without a dot.
+bool wildcardMatch(QStringView pattern, QStringView name);
+
+// A name the platform treats as hidden (on Linux: it begins with ".").
+bool isHiddenName(QStringView name);
+
+// The path as an absolute path without "." or ".." pieces, doubled or trailing separators
+// (except the root itself). Empty text stays empty.
+QString cleanPath(const QString &path);
+
+// The program's own searches see "ordinary files": regular files, links to regular files and
+// dot-names included.
+bool isOrdinaryFile(const QString &path);
+
+// The name of the ordinary file at `path` as the file system stores it, or empty text when there
+// is none. On a case-sensitive file system this is the last piece of the path.
+QString storedName(const QString &path);
+
+// A folder that a drop may make the working folder: a real folder (not a link), not hidden,
+// writable by the user.
+bool isPlainFolder(const QString &path);
+
+// Whether anything at all (file, folder, link, even a dangling one) is at `path`.
+bool pathExists(const QString &path);
+
+// Renames `from` to `to` and never replaces an existing file: an existing target is
+// FsError::Access (EEXIST). A rename to the very same path succeeds without doing anything.
+// A rename that changes only letter case on a file system that ignores case goes through
+// caseRenameTempPath(from).
+FsResult renameFile(const QString &from, const QString &to);
+
+// renameFile within one folder. Names holding "/" or NUL, empty names and "." or ".." are refused
+// with FsError::Access (EINVAL), so a name can never point outside the folder.
+FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName);
+
+// The temporary name a case-only rename passes through, beside the file.
+QString caseRenameTempPath(const QString &from);
+
+// Whether a name can be used as a bare file name in a folder (see renameInFolder).
+bool isValidFileName(QStringView name);
+
+// Deletes one file (never a folder).
+FsResult removeFile(const QString &path);
+
+// Encodes and decodes path names the way the file system's names are stored.
+QByteArray encodeFileName(const QString &name);
+QString decodeFileName(const QByteArray &bytes);
+
+} // namespace torvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace torvane {
+
+// A character encoding for text files: the system's (the locale's code set on Linux, the ANSI
+// code page on Windows) or one named by a file, such as Shift_JIS. Conversions are strict: bytes
+// that are not valid, or characters the encoding cannot hold, give no result instead of
+// replacement characters.
+class TextCodec
+{
+public:
+    // The system text codec, used for rename logs and for pages that do not name their encoding.
+    static TextCodec system();
+    // A codec by its IANA or platform name ("UTF-8", "Shift_JIS", "EUC-JP", "windows-1252", ...);
+    // nothing when the platform does not know the name.
+    static std::optional<TextCodec> forName(const QByteArray &name);
+
+    // The canonical name, upper case ("UTF-8", "SHIFT_JIS", ...).
+    QByteArray name() const { return m_name; }
+    bool isUtf8() const { return m_utf8; }
+
+    std::optional<QString> decode(QByteArrayView bytes) const;
+    std::optional<QByteArray> encode(QStringView text) const;
+
+private:
+    TextCodec(QByteArray name, bool utf8) : m_name(std::move(name)), m_utf8(utf8) {}
+
+    QByteArray m_name;
+    bool m_utf8 = false;
+};
+
+} // namespace torvane

@@ -1,0 +1,78 @@
+#include "testdir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <unistd.h>
+
+static QString tempTemplate()
+{
+    const QString base = qEnvironmentVariable("TORVANE_TEST_TMP", QDir::tempPath());
+    return base + u"/torvane-test-XXXXXX";
+}
+
+TestDir::TestDir() : m_dir(tempTemplate()) {}
+
+void TestDir::createFile(const QString &name, const QByteArray &contents)
+{
+    const QString path = filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+void TestDir::createRawFile(const QByteArray &name, const QByteArray &contents)
+{
+    const QByteArray bytes = QFile::encodeName(path()) + '/' + name;
+    FILE *f = fopen(bytes.constData(), "wb");
+    QVERIFY(f);
+    fwrite(contents.constData(), 1, size_t(contents.size()), f);
+    fclose(f);
+}
+
+void TestDir::createFolder(const QString &name)
+{
+    QVERIFY(QDir(path()).mkpath(name));
+}
+
+void TestDir::createSymlink(const QString &target, const QString &name)
+{
+    QVERIFY(QFile::link(target, filePath(name)));
+}
+
+QByteArray TestDir::read(const QString &name) const
+{
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool TestDir::exists(const QString &name) const
+{
+    return QFileInfo(filePath(name)).exists() || QFileInfo(filePath(name)).isSymLink();
+}
+
+QStringList TestDir::entries() const
+{
+    QStringList names =
+        QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void TestDir::chownTo(uint uid, uint gid)
+{
+    const QByteArray root = QFile::encodeName(path());
+    QVERIFY(::chown(root.constData(), uid, gid) == 0);
+    QDirIterator it(path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray p = QFile::encodeName(it.next());
+        QVERIFY(::lchown(p.constData(), uid, gid) == 0);
+    }
+}

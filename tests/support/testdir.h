@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary folder for file-system tests: creates files with given names and contents and
+// tells what is on disk afterwards.
+class TestDir
+{
+public:
+    // Under $TORVANE_TEST_TMP when set (to test on a given file system), else the system's temp.
+    TestDir();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    // Creates (or overwrites) a file; folders in `name` are created as needed.
+    void createFile(const QString &name, const QByteArray &contents = {});
+    // Creates a file whose name is given as raw bytes (names that are not valid text).
+    void createRawFile(const QByteArray &name, const QByteArray &contents = {});
+    void createFolder(const QString &name);
+    void createSymlink(const QString &target, const QString &name);
+
+    QByteArray read(const QString &name) const;
+    bool exists(const QString &name) const;
+    // Every entry of the folder (not recursive), sorted by code point.
+    QStringList entries() const;
+
+    // Hands the folder (recursively) to another user, so a child process running as that user
+    // meets the permission bits.
+    void chownTo(uint uid, uint gid);
+
+private:
+    QTemporaryDir m_dir;
+};
