@@ -3,13 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // File-system primitives. The one place that knows the operating system; everything above it
 // works with clean absolute paths using "/" and with FsResult values.
 namespace torvane {
 
 enum class FsError {
     None,
-    Access, // a per-file failure: permission, read-only, bad or long name, name taken, file gone, busy
+    Access, // a per-file failure: permission, read-only, bad or long name, name taken, file gone,
+            // busy
     Other,  // anything else: disk full, I/O error, path not found (listings), ...
 };
 
@@ -43,6 +46,21 @@ struct FolderSearch
 // wildcard pattern. A folder that does not exist is FsError::Other; a path that exists but is not
 // a folder or cannot be read is FsError::Access.
 FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden);
+
+// What changes when a folder's entries change. Used to tell whether an earlier reading of the
+// folder still holds.
+struct FolderStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FolderStamp &) const = default;
+};
+std::optional<FolderStamp> folderStamp(const QString &folder);
+
+// Nanoseconds since the epoch on the clock that file times use.
+qint64 wallClockNs();
 
 // "*" matches any run of characters, "?" one character; letter case is ignored. "*.*" matches
 // every name, with or without a dot.

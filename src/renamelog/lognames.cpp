@@ -7,7 +7,8 @@ std::optional<qint64> logNumber(QStringView name)
     constexpr QStringView prefix = u"Rename";
     constexpr QStringView suffix = u".log";
     if (name.size() < prefix.size() + suffix.size() ||
-        !name.startsWith(prefix, Qt::CaseInsensitive) || !name.endsWith(suffix, Qt::CaseInsensitive))
+        !name.startsWith(prefix, Qt::CaseInsensitive) ||
+        !name.endsWith(suffix, Qt::CaseInsensitive))
         return std::nullopt;
     const QStringView digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (digits.isEmpty())

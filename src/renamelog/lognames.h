@@ -10,7 +10,10 @@ namespace torvane {
 // Rename logs are named "Rename.log" (number 0), then "Rename1.log", "Rename2.log", ... Any
 // letter case counts; "RenameHistory.log" or "Rename01.log" is not a log.
 std::optional<qint64> logNumber(QStringView name);
-inline bool isLogName(QStringView name) { return logNumber(name).has_value(); }
+inline bool isLogName(QStringView name)
+{
+    return logNumber(name).has_value();
+}
 
 // The name of log number n ("Rename.log" for 0).
 QString logName(qint64 number);

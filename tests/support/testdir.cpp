@@ -59,8 +59,8 @@ bool TestDir::exists(const QString &name) const
 
 QStringList TestDir::entries() const
 {
-    QStringList names =
-        QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     std::sort(names.begin(), names.end());
     return names;
 }

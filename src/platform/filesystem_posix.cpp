@@ -1,0 +1,386 @@
+#include "filesystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace torvane {
+
+namespace {
+
+QString joinPath(const QString &folder, QStringView name)
+{
+    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
+}
+
+bool sameFile(const QByteArray &a, const QByteArray &b)
+{
+    struct stat sa, sb;
+    return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The same text with the letter case of every letter flipped; equal to `name` when it has none.
+QString flipCase(const QString &name)
+{
+    QString flipped = name;
+    for (QChar &c : flipped)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return flipped;
+}
+
+// Whether the folder of `path` finds names regardless of letter case (vfat, casefolded ext4,
+// SMB shares): the name with flipped case reaches the same file.
+bool foldsCase(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString flipped = flipCase(name);
+    if (flipped == name)
+        return false;
+    return sameFile(encodeFileName(path),
+                    encodeFileName(joinPath(QFileInfo(path).path(), flipped)));
+}
+
+bool flagUnsupported(int code)
+{
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
+bool linkUnsupported(int code)
+{
+    return code == EPERM || code == EOPNOTSUPP || code == EMLINK || code == ENOSYS;
+}
+
+// rename(2) that never replaces: the kernel's flag, else a hard link, else look first.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int code = errno;
+    if (!flagUnsupported(code))
+        return code;
+
+    if (::link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) == 0)
+            return 0;
+        code = errno;
+        ::unlink(to.constData());
+        return code;
+    }
+    code = errno;
+    if (!linkUnsupported(code))
+        return code;
+
+    // Some network and FUSE file systems offer neither; a race with another writer remains here.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+FsResult caseOnlyRename(const QString &from, const QString &to)
+{
+    const QByteArray source = encodeFileName(from);
+    const QByteArray temp = encodeFileName(caseRenameTempPath(from));
+    const QByteArray target = encodeFileName(to);
+    if (const int code = renameNoReplace(source, temp))
+        return FsResult::fromErrno(code);
+    if (const int code = renameNoReplace(temp, target)) {
+        renameNoReplace(temp, source);
+        return FsResult::fromErrno(code);
+    }
+    return FsResult::success();
+}
+
+bool fastPatternSuffix(QStringView pattern, QStringView *suffix)
+{
+    // "*.TXT" and the like: a star, then plain text.
+    if (pattern.size() < 2 || pattern.front() != u'*')
+        return false;
+    const QStringView rest = pattern.mid(1);
+    if (rest.contains(u'*') || rest.contains(u'?'))
+        return false;
+    *suffix = rest;
+    return true;
+}
+
+bool globMatch(QStringView pattern, QStringView name)
+{
+    // Iterative glob with one backtrack point; letters compared case-folded.
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool isAscii(const char *s)
+{
+    for (; *s; ++s) {
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString FsResult::text() const
+{
+    return code ? QString::fromLocal8Bit(std::strerror(code)) : QString();
+}
+
+FsResult FsResult::fromErrno(int code)
+{
+    switch (code) {
+    case 0:
+        return success();
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EEXIST:
+    case ENOTEMPTY:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+    case ELOOP:
+    case EILSEQ:
+        return {FsError::Access, code};
+    default:
+        return {FsError::Other, code};
+    }
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+QString decodeFileName(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes);
+}
+
+bool wildcardMatch(QStringView pattern, QStringView name)
+{
+    if (pattern == u"*" || pattern == u"*.*")
+        return true;
+    QStringView suffix;
+    if (fastPatternSuffix(pattern, &suffix))
+        return name.endsWith(suffix, Qt::CaseInsensitive);
+    return globMatch(pattern, name);
+}
+
+bool isHiddenName(QStringView name)
+{
+    return name.startsWith(u'.');
+}
+
+QString cleanPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path
+                                                      : QDir::current().absoluteFilePath(path));
+}
+
+FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden)
+{
+    FolderSearch out;
+    const QByteArray path = encodeFileName(folder);
+    if (folder.isEmpty()) {
+        out.result = {FsError::Other, ENOENT};
+        return out;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        struct stat st;
+        // A path that is there but is no readable folder is the access error; one that is not
+        // there at all is not.
+        const bool exists = ::stat(path.constData(), &st) == 0;
+        out.result = {exists ? FsError::Access : FsError::Other, code};
+        return out;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        out.result = FsResult::fromErrno(errno);
+        ::close(fd);
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                out.result = {FsError::Access, errno};
+            break;
+        }
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        if (hidden == HiddenFiles::Exclude && raw[0] == '.')
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular)
+            continue;
+        const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
+        QString name = decodeFileName(bytes);
+        if (!isAscii(raw) && encodeFileName(name) != bytes) {
+            ++out.undecodable;
+            continue;
+        }
+        if (wildcardMatch(pattern, name))
+            out.names.append(std::move(name));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<FolderStamp> folderStamp(const QString &folder)
+{
+    struct stat st;
+    if (folder.isEmpty() || ::stat(encodeFileName(folder).constData(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    FolderStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+qint64 wallClockNs()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool isOrdinaryFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+QString storedName(const QString &path)
+{
+    if (!isOrdinaryFile(path))
+        return {};
+    const QFileInfo info(path);
+    if (!foldsCase(path))
+        return info.fileName();
+    // The folder ignores letter case: find the entry that is this very file.
+    const FolderSearch all = searchFolder(info.path(), QStringLiteral("*"), HiddenFiles::Include);
+    const QByteArray self = encodeFileName(path);
+    for (const QString &name : all.names) {
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0 &&
+            sameFile(self, encodeFileName(joinPath(info.path(), name))))
+            return name;
+    }
+    return info.fileName();
+}
+
+bool isPlainFolder(const QString &path)
+{
+    const QString clean = cleanPath(path);
+    if (clean.isEmpty() || isHiddenName(QFileInfo(clean).fileName()))
+        return false;
+    const QByteArray bytes = encodeFileName(clean);
+    struct stat st;
+    return ::lstat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(bytes.constData(), W_OK) == 0;
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0;
+}
+
+QString caseRenameTempPath(const QString &from)
+{
+    const QFileInfo info(from);
+    return joinPath(info.path(), QString(u".torvane-case-" + info.fileName()));
+}
+
+FsResult renameFile(const QString &from, const QString &to)
+{
+    const QByteArray source = encodeFileName(from);
+    const QByteArray target = encodeFileName(to);
+    if (source.isEmpty() || target.isEmpty())
+        return FsResult::fromErrno(ENOENT);
+    if (from == to) {
+        struct stat st;
+        return ::lstat(source.constData(), &st) == 0 ? FsResult::success()
+                                                     : FsResult::fromErrno(errno);
+    }
+    const int code = renameNoReplace(source, target);
+    if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 && sameFile(source, target))
+        return caseOnlyRename(from, to);
+    return FsResult::fromErrno(code);
+}
+
+bool isValidFileName(QStringView name)
+{
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+        name.contains(QChar(0)))
+        return false;
+    // A name the file system's encoding cannot hold would be written as something else.
+    const QString text = name.toString();
+    return decodeFileName(encodeFileName(text)) == text;
+}
+
+FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName)
+{
+    if (!isValidFileName(fromName) || !isValidFileName(toName))
+        return FsResult::fromErrno(EINVAL);
+    return renameFile(joinPath(folder, fromName), joinPath(folder, toName));
+}
+
+FsResult removeFile(const QString &path)
+{
+    const QByteArray bytes = encodeFileName(path);
+    struct stat st;
+    if (::lstat(bytes.constData(), &st) != 0)
+        return FsResult::fromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return FsResult::fromErrno(EISDIR);
+    return ::unlink(bytes.constData()) == 0 ? FsResult::success() : FsResult::fromErrno(errno);
+}
+
+} // namespace torvane

@@ -1,0 +1,32 @@
+#include "filetypes.h"
+
+#include "folderlisting.h"
+
+#include <QSet>
+
+namespace torvane {
+
+std::optional<QString> fileType(QStringView name)
+{
+    const QStringView last = name.mid(name.lastIndexOf(u'.') + 1);
+    if (last.isEmpty())
+        return std::nullopt;
+    return last.toString().toUpper();
+}
+
+QStringList fileTypeList(const QStringList &names)
+{
+    QSet<QString> seen{allTypesEntry};
+    QStringList entries{allTypesEntry};
+    for (const QString &name : names) {
+        auto type = fileType(name);
+        if (type && !seen.contains(*type)) {
+            seen.insert(*type);
+            entries.append(std::move(*type));
+        }
+    }
+    sortListing(entries);
+    return entries;
+}
+
+} // namespace torvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/filesystem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace torvane {
+
+// The sorted names of every file of one folder, as read at one moment.
+struct FolderSnapshot
+{
+    QString folder;
+    FolderStamp stamp;
+    qint64 readStartNs = 0;
+    QStringList names; // sorted by listingOrder
+    qsizetype undecodable = 0;
+};
+
+// Lets the listings of one window share a reading of their folder while the folder has not
+// changed since, so that re-reading it three times in a row costs one directory read.
+class SnapshotCache
+{
+public:
+    // A reading of `folder` that reflects its current entries, or the read's failure.
+    std::shared_ptr<const FolderSnapshot> read(const QString &folder, FsResult *result);
+
+private:
+    std::shared_ptr<const FolderSnapshot> m_last;
+};
+
+// The order of listings and the type list: letter case ignored (case-folded code units), then
+// exact text so the order is total. Not numeric-aware and not locale-tailored.
+bool listingOrder(const QString &a, const QString &b);
+void sortListing(QStringList &names);
+
+// A file list: the bare names of the files of one folder that match a wildcard pattern and a
+// hidden-file filter, sorted. It reads the folder only when its folder or pattern is set or it
+// is refreshed; nothing watches the folder.
+class FolderListing
+{
+public:
+    using NameFilter = std::function<bool(QStringView)>;
+
+    // Starts on the process's current folder without reading it.
+    explicit FolderListing(QString pattern = QStringLiteral("*.*"),
+                           HiddenFiles hidden = HiddenFiles::Include, NameFilter extra = {},
+                           std::shared_ptr<SnapshotCache> cache = {});
+
+    // Points the listing at a folder and reads it. On failure nothing changes.
+    FsResult setFolder(const QString &folder);
+    // Sets the pattern and reads the folder again.
+    FsResult setPattern(const QString &pattern);
+    // Reads the folder again. On failure the listing is empty.
+    FsResult refresh();
+
+    // The folder as a clean absolute path.
+    const QString &folder() const { return m_folder; }
+    const QString &pattern() const { return m_pattern; }
+    const QStringList &names() const { return m_names; }
+    qsizetype count() const { return m_names.size(); }
+    const QString &name(qsizetype index) const { return m_names.at(index); }
+    // Names of the folder that could not be listed because they are not valid text.
+    qsizetype undecodable() const { return m_undecodable; }
+
+private:
+    FsResult read(const QString &folder, const QString &pattern, bool keepOnFailure);
+
+    QString m_folder;
+    QString m_pattern;
+    HiddenFiles m_hidden;
+    NameFilter m_extra;
+    std::shared_ptr<SnapshotCache> m_cache;
+    QStringList m_names;
+    qsizetype m_undecodable = 0;
+};
+
+} // namespace torvane

@@ -1,0 +1,111 @@
+#include "namerules.h"
+
+#include <QTextBoundaryFinder>
+
+namespace torvane {
+
+namespace {
+
+qsizetype firstCharacterLength(QStringView text)
+{
+    if (text.size() <= 1)
+        return text.size();
+    // Plain ASCII followed by something that cannot combine with it: the common case, no finder.
+    if (text[0].unicode() < 0x80 && text[1].unicode() < 0x300)
+        return 1;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    const qsizetype next = finder.toNextBoundary();
+    return next > 0 ? next : text.size();
+}
+
+QString applyExtensionRule(QStringView extension, ExtensionRule rule)
+{
+    switch (rule) {
+    case ExtensionRule::Upper:
+        return upperText(extension);
+    case ExtensionRule::Lower:
+        return lowerText(extension);
+    case ExtensionRule::Capital:
+        break;
+    }
+    return capText(extension);
+}
+
+} // namespace
+
+QString upperText(QStringView text)
+{
+    return text.toString().toUpper();
+}
+
+QString lowerText(QStringView text)
+{
+    return text.toString().toLower();
+}
+
+QString capText(QStringView text)
+{
+    const qsizetype first = firstCharacterLength(text);
+    return upperText(text.left(first)) + lowerText(text.mid(first));
+}
+
+QString dropFirstCharacter(QStringView text)
+{
+    return text.mid(firstCharacterLength(text)).toString();
+}
+
+QString runningNumber(qsizetype index)
+{
+    return QString::number(index + 1).rightJustified(5, u'0');
+}
+
+QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionRule extensionRule,
+                const RuleTexts &texts)
+{
+    const qsizetype firstDot = fileName.indexOf(u'.');
+    const QStringView namePart = firstDot < 0 ? fileName : fileName.left(firstDot);
+    QString tail; // "." + E' + the pieces after the second dot, unchanged
+    if (firstDot >= 0) {
+        const qsizetype secondDot = fileName.indexOf(u'.', firstDot + 1);
+        const QStringView extension = secondDot < 0
+                                          ? fileName.mid(firstDot + 1)
+                                          : fileName.mid(firstDot + 1, secondDot - firstDot - 1);
+        tail = u'.' + applyExtensionRule(extension, extensionRule);
+        if (secondDot >= 0)
+            tail += fileName.mid(secondDot);
+    }
+
+    switch (rule) {
+    case NameRule::Upper:
+        return upperText(namePart) + tail;
+    case NameRule::Lower:
+        return lowerText(namePart) + tail;
+    case NameRule::Capital:
+        return capText(namePart) + tail;
+    case NameRule::Number:
+        return runningNumber(index) + tail;
+    case NameRule::NewExtension:
+        return namePart + u'.' + texts.newExtension;
+    case NameRule::Prefix:
+        return texts.prefix + namePart + tail;
+    case NameRule::DropFirst:
+        return dropFirstCharacter(QString(namePart + tail));
+    case NameRule::ExtensionUpper:
+    case NameRule::ExtensionLower:
+        break;
+    }
+    // No button can choose these rules: the name stays.
+    return fileName.toString();
+}
+
+QStringList previewNames(const QStringList &fileNames, NameRule rule, ExtensionRule extensionRule,
+                         const RuleTexts &texts)
+{
+    QStringList names;
+    names.reserve(fileNames.size());
+    for (qsizetype i = 0; i < fileNames.size(); ++i)
+        names.append(newName(fileNames.at(i), i, rule, extensionRule, texts));
+    return names;
+}
+
+} // namespace torvane
