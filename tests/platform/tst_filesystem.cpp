@@ -1,0 +1,343 @@
+#include "platform/filesystem.h"
+#include "support/privileges.h"
+#include "support/testdir.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+using namespace torvane;
+
+Q_DECLARE_METATYPE(torvane::FsError)
+
+class FileSystemTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wildcardMatch_data();
+    void wildcardMatch();
+    void searchListsFilesOnly();
+    void searchFiltersHiddenAndPattern();
+    void searchKeepsOddButValidNames();
+    void searchLeavesOutUndecodableNames();
+    void searchErrors_data();
+    void searchErrors();
+    void searchUnreadableFolderIsAccessError();
+    void cleanPath_data();
+    void cleanPath();
+    void renameMoves();
+    void renameNeverReplaces();
+    void renameRefusals_data();
+    void renameRefusals();
+    void renameToSameNameIsNoOp();
+    void renameChangingOnlyCase();
+    void renameWithoutPermission();
+    void renameOnReadOnlyFileSystem();
+    void removeFileRemovesFilesOnly();
+    void ordinaryFiles();
+    void plainFolder();
+};
+
+void FileSystemTest::wildcardMatch_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("*.* without dot") << u"*.*"_s << u"README"_s << true;
+    QTest::newRow("*.* dot-name") << u"*.*"_s << u".profile"_s << true;
+    QTest::newRow("type ignores case") << u"*.TXT"_s << u"c.Txt"_s << true;
+    QTest::newRow("type must end the name") << u"*.TXT"_s << u"a.txt.bak"_s << false;
+    QTest::newRow("type needs its dot") << u"*.TXT"_s << u"atxt"_s << false;
+    QTest::newRow("no-dot type") << u"*.README"_s << u"README"_s << false;
+    QTest::newRow("full-width is not ASCII") << u"*.TXT"_s << u"a.ＴＸＴ"_s << false;
+    QTest::newRow("log any case") << u"Rename*.log"_s << u"rename7.LOG"_s << true;
+    QTest::newRow("log prefix") << u"Rename*.log"_s << u"myRename.log"_s << false;
+    QTest::newRow("log suffix") << u"Rename*.log"_s << u"Rename.txt"_s << false;
+    QTest::newRow("star backtracks") << u"a*b*c"_s << u"abxbyc"_s << true;
+    QTest::newRow("question one char") << u"a?c"_s << u"abbc"_s << false;
+    QTest::newRow("kana type") << u"*.テキスト"_s << u"メモ.テキスト"_s << true;
+}
+
+void FileSystemTest::wildcardMatch()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(torvane::wildcardMatch(pattern, name), matches);
+}
+
+static QStringList sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void FileSystemTest::searchListsFilesOnly()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s);
+    dir.createFolder(u"sub.txt"_s);
+    dir.createSymlink(dir.filePath(u"a.txt"_s), u"link.txt"_s);
+    dir.createSymlink(dir.filePath(u"sub.txt"_s), u"dirlink.txt"_s);
+    dir.createSymlink(dir.filePath(u"gone"_s), u"dangling.txt"_s);
+    const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
+    QVERIFY(search.result.ok());
+    QCOMPARE(sorted(search.names), (QStringList{u"a.txt"_s, u"link.txt"_s}));
+}
+
+void FileSystemTest::searchFiltersHiddenAndPattern()
+{
+    TestDir dir;
+    for (const QString &name : {u"a.txt"_s, u"B.TXT"_s, u".hidden.txt"_s, u"d.jpg"_s})
+        dir.createFile(name);
+    QCOMPARE(sorted(searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include).names),
+             (QStringList{u".hidden.txt"_s, u"B.TXT"_s, u"a.txt"_s, u"d.jpg"_s}));
+    QCOMPARE(sorted(searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Exclude).names),
+             (QStringList{u"B.TXT"_s, u"a.txt"_s, u"d.jpg"_s}));
+    QCOMPARE(sorted(searchFolder(dir.path(), u"*.txt"_s, HiddenFiles::Include).names),
+             (QStringList{u".hidden.txt"_s, u"B.TXT"_s, u"a.txt"_s}));
+}
+
+void FileSystemTest::searchKeepsOddButValidNames()
+{
+    TestDir dir;
+    const QStringList names{u"line\nbreak.txt"_s, QString(255, u'x'), u"..."_s, u"写真.jpg"_s};
+    for (const QString &name : names)
+        dir.createFile(name);
+    const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
+    QVERIFY(search.result.ok());
+    QCOMPARE(sorted(search.names), sorted(names));
+    QCOMPARE(search.undecodable, 0);
+}
+
+void FileSystemTest::searchLeavesOutUndecodableNames()
+{
+    TestDir dir;
+    dir.createRawFile("bad\xff.txt");
+    // What the bad name would decode to: it must not be mistaken for the bad one.
+    dir.createFile(u"bad\uFFFD.txt"_s);
+    const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
+    QVERIFY(search.result.ok());
+    QCOMPARE(search.names, QStringList{u"bad\uFFFD.txt"_s});
+    QCOMPARE(search.undecodable, 1);
+}
+
+void FileSystemTest::searchErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FsError>("error");
+    QTest::newRow("missing folder") << u"nothing-here"_s << FsError::Other;
+    QTest::newRow("missing parent") << u"nothing/here"_s << FsError::Other;
+    QTest::newRow("path is a file") << u"file.txt"_s << FsError::Access;
+    QTest::newRow("below a file") << u"file.txt/x"_s << FsError::Other;
+}
+
+void FileSystemTest::searchErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(FsError, error);
+    TestDir dir;
+    dir.createFile(u"file.txt"_s);
+    const FolderSearch search = searchFolder(dir.filePath(name), u"*.*"_s, HiddenFiles::Include);
+    QCOMPARE(search.result.error, error);
+    QVERIFY(search.names.isEmpty());
+}
+
+void FileSystemTest::searchUnreadableFolderIsAccessError()
+{
+    TestDir dir;
+    dir.createFile(u"locked/a.txt"_s);
+    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner | QFile::ExeUser));
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    const QString folder = dir.filePath(u"locked"_s);
+    const int status = runUnprivileged([&] {
+        const FolderSearch search = searchFolder(folder, u"*.*"_s, HiddenFiles::Include);
+        return search.result.error == FsError::Access && search.result.code == EACCES ? 0 : 1;
+    });
+    QCOMPARE(status, 0);
+}
+
+void FileSystemTest::cleanPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("trailing separator") << u"/x/pics/"_s << u"/x/pics"_s;
+    QTest::newRow("dot pieces") << u"/x/./a/../pics"_s << u"/x/pics"_s;
+    QTest::newRow("doubled separators") << u"//x//pics"_s << u"/x/pics"_s;
+    QTest::newRow("root") << u"/"_s << u"/"_s;
+    QTest::newRow("relative") << u"pics/"_s << QDir::currentPath() + u"/pics"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void FileSystemTest::cleanPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    QCOMPARE(torvane::cleanPath(path), clean);
+}
+
+void FileSystemTest::renameMoves()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    QVERIFY(renameInFolder(dir.path(), u"a.txt"_s, u"写真 1.Txt"_s).ok());
+    QCOMPARE(dir.entries(), QStringList{u"写真 1.Txt"_s});
+    QCOMPARE(dir.read(u"写真 1.Txt"_s), QByteArray("A"));
+}
+
+void FileSystemTest::renameNeverReplaces()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    dir.createFile(u"b.txt"_s, "B");
+    dir.createSymlink(u"nowhere"_s, u"c.txt"_s);
+    const FsResult onFile = renameFile(dir.filePath(u"a.txt"_s), dir.filePath(u"b.txt"_s));
+    QCOMPARE(onFile.error, FsError::Access);
+    QCOMPARE(onFile.code, EEXIST);
+    // A dangling link is still a name that is taken.
+    QCOMPARE(renameFile(dir.filePath(u"a.txt"_s), dir.filePath(u"c.txt"_s)).code, EEXIST);
+    QCOMPARE(dir.read(u"a.txt"_s), QByteArray("A"));
+    QCOMPARE(dir.read(u"b.txt"_s), QByteArray("B"));
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}));
+}
+
+void FileSystemTest::renameRefusals_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing source") << u"gone.txt"_s << u"b.txt"_s << ENOENT;
+    QTest::newRow("into a sub-folder") << u"a.txt"_s << u"sub/a.txt"_s << EINVAL;
+    QTest::newRow("up and out") << u"a.txt"_s << u"../a.txt"_s << EINVAL;
+    QTest::newRow("dot-dot") << u"a.txt"_s << u".."_s << EINVAL;
+    QTest::newRow("empty") << u"a.txt"_s << QString() << EINVAL;
+    QTest::newRow("too long") << u"a.txt"_s << QString(256, u'x') << ENAMETOOLONG;
+}
+
+void FileSystemTest::renameRefusals()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, code);
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    dir.createFolder(u"sub"_s);
+    const FsResult result = renameInFolder(dir.path(), from, to);
+    QCOMPARE(result.error, FsError::Access);
+    QCOMPARE(result.code, code);
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"sub"_s}));
+    QVERIFY(QDir(dir.filePath(u"sub"_s)).isEmpty());
+}
+
+void FileSystemTest::renameToSameNameIsNoOp()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    QVERIFY(renameInFolder(dir.path(), u"a.txt"_s, u"a.txt"_s).ok());
+    QCOMPARE(dir.read(u"a.txt"_s), QByteArray("A"));
+    QCOMPARE(renameInFolder(dir.path(), u"b.txt"_s, u"b.txt"_s).code, ENOENT);
+}
+
+void FileSystemTest::renameChangingOnlyCase()
+{
+    // On a file system that tells letter case apart, a.txt and A.txt are two names.
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    QVERIFY(renameInFolder(dir.path(), u"a.txt"_s, u"A.txt"_s).ok());
+    QCOMPARE(dir.entries(), QStringList{u"A.txt"_s});
+    dir.createFile(u"a.txt"_s, "other");
+    QCOMPARE(renameInFolder(dir.path(), u"a.txt"_s, u"A.txt"_s).code, EEXIST);
+    QCOMPARE(dir.read(u"A.txt"_s), QByteArray("A"));
+}
+
+void FileSystemTest::renameWithoutPermission()
+{
+    TestDir dir;
+    dir.createFile(u"ro/a.txt"_s, "A");
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    const QString folder = dir.filePath(u"ro"_s);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser |
+                                              QFile::ExeUser));
+    const int status = runUnprivileged([&] {
+        const FsResult result = renameInFolder(folder, u"a.txt"_s, u"b.txt"_s);
+        return result.error == FsError::Access && result.code == EACCES ? 0 : 1;
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"a.txt"_s});
+}
+
+void FileSystemTest::renameOnReadOnlyFileSystem()
+{
+    if (!canMountTmpfs())
+        QSKIP("needs root for a private mount namespace");
+    TestDir dir;
+    const QString mount = dir.path();
+    const int status = runWithTmpfs(mount, 1 << 20, [&] {
+        QFile file(mount + u"/a.txt"_s);
+        if (!file.open(QIODevice::WriteOnly) || file.write("A") != 1)
+            return 2;
+        file.close();
+        if (!remountReadOnly(mount))
+            return 3;
+        const FsResult renamed = renameInFolder(mount, u"a.txt"_s, u"b.txt"_s);
+        const FsResult removed = removeFile(mount + u"/a.txt"_s);
+        if (renamed.code != EROFS || renamed.error != FsError::Access || removed.code != EROFS)
+            return 1;
+        return QFile::exists(mount + u"/a.txt"_s) ? 0 : 4;
+    });
+    QCOMPARE(status, 0);
+}
+
+void FileSystemTest::removeFileRemovesFilesOnly()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s);
+    dir.createFolder(u"sub"_s);
+    QVERIFY(removeFile(dir.filePath(u"a.txt"_s)).ok());
+    QCOMPARE(removeFile(dir.filePath(u"sub"_s)).code, EISDIR);
+    QCOMPARE(removeFile(dir.filePath(u"a.txt"_s)).code, ENOENT);
+    QCOMPARE(dir.entries(), QStringList{u"sub"_s});
+}
+
+void FileSystemTest::ordinaryFiles()
+{
+    TestDir dir;
+    dir.createFile(u".dot.log"_s);
+    dir.createFile(u"Photo.JPG"_s);
+    dir.createFolder(u"sub"_s);
+    dir.createSymlink(dir.filePath(u"Photo.JPG"_s), u"link.jpg"_s);
+    QVERIFY(isOrdinaryFile(dir.filePath(u".dot.log"_s)));
+    QVERIFY(isOrdinaryFile(dir.filePath(u"link.jpg"_s)));
+    QVERIFY(!isOrdinaryFile(dir.filePath(u"sub"_s)));
+    QVERIFY(!isOrdinaryFile(dir.filePath(u"photo.jpg"_s)));
+    QCOMPARE(storedName(dir.filePath(u"Photo.JPG"_s)), u"Photo.JPG"_s);
+    QCOMPARE(storedName(dir.filePath(u"photo.jpg"_s)), QString());
+    QCOMPARE(storedName(dir.filePath(u"sub"_s)), QString());
+}
+
+void FileSystemTest::plainFolder()
+{
+    TestDir dir;
+    dir.createFolder(u"plain"_s);
+    dir.createFolder(u".hidden"_s);
+    dir.createFile(u"file"_s);
+    dir.createSymlink(dir.filePath(u"plain"_s), u"link"_s);
+    QVERIFY(isPlainFolder(dir.filePath(u"plain"_s)));
+    QVERIFY(isPlainFolder(dir.filePath(u"plain/"_s)));
+    QVERIFY(!isPlainFolder(dir.filePath(u".hidden"_s)));
+    QVERIFY(!isPlainFolder(dir.filePath(u"file"_s)));
+    QVERIFY(!isPlainFolder(dir.filePath(u"link"_s)));
+    QVERIFY(!isPlainFolder(dir.filePath(u"missing"_s)));
+
+    // A folder the user cannot write to is not plain, as a read-only folder is not.
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    const QString plain = dir.filePath(u"plain"_s);
+    QVERIFY(QFile::setPermissions(plain, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(runUnprivileged([&] { return isPlainFolder(plain) ? 1 : 0; }), 0);
+}
+
+QTEST_GUILESS_MAIN(FileSystemTest)
+#include "tst_filesystem.moc"
