@@ -55,6 +55,10 @@ struct FolderStamp
     quint64 inode = 0;
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
+    // How far apart two changes must be for the file system to give them different times:
+    // a clock tick on local Linux file systems, two seconds where times are coarse (FAT) or
+    // unknown (network file systems).
+    qint64 resolutionNs = 0;
     bool operator==(const FolderStamp &) const = default;
 };
 std::optional<FolderStamp> folderStamp(const QString &folder);

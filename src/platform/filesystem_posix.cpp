@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -280,6 +281,22 @@ std::optional<FolderStamp> folderStamp(const QString &folder)
     stamp.inode = st.st_ino;
     stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.resolutionNs = 2'000'000'000;
+    struct statfs fs;
+    if (::statfs(encodeFileName(folder).constData(), &fs) == 0) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:     // ext2/3/4
+        case 0x58465342: // xfs
+        case 0x9123683E: // btrfs
+        case 0x01021994: // tmpfs
+        case 0xF2F52010: // f2fs
+            // Times come from the kernel's coarse clock: a tick is at most 10 ms.
+            stamp.resolutionNs = 50'000'000;
+            break;
+        default:
+            break;
+        }
+    }
     return stamp;
 }
 

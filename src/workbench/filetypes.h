@@ -21,7 +21,7 @@ QStringList fileTypeList(const QStringList &names);
 // The pattern of the main listing for a chosen entry: "*" gives "*.*", TXT gives "*.TXT".
 inline QString patternForType(const QString &entry)
 {
-    return u"*." + entry;
+    return QStringLiteral("*.") + entry;
 }
 
 } // namespace torvane

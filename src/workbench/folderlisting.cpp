@@ -8,10 +8,6 @@ namespace torvane {
 
 namespace {
 
-// File times may be coarse (FAT keeps two seconds); a reading is only trusted when the folder's
-// last change lies clearly before it began.
-constexpr qint64 racyMarginNs = 2'000'000'000;
-
 std::shared_ptr<const FolderSnapshot> readSnapshot(const QString &folder, FsResult *result)
 {
     auto snapshot = std::make_shared<FolderSnapshot>();
@@ -29,23 +25,83 @@ std::shared_ptr<const FolderSnapshot> readSnapshot(const QString &folder, FsResu
     return snapshot;
 }
 
+// A change right after a reading may leave the folder's times as they were; a reading is only
+// trusted when the folder's last change lies clearly before it began.
 bool trusted(const FolderSnapshot &snapshot)
 {
     const qint64 lastChange = std::max(snapshot.stamp.modifiedNs, snapshot.stamp.changedNs);
-    return snapshot.readStartNs - lastChange > racyMarginNs;
+    return snapshot.readStartNs - lastChange > snapshot.stamp.resolutionNs;
+}
+
+} // namespace
+
+namespace {
+
+char16_t folded(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
 } // namespace
 
 bool listingOrder(const QString &a, const QString &b)
 {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t fa = folded(pa[i].unicode());
+        const char16_t fb = folded(pb[i].unicode());
+        if (fa != fb)
+            return fa < fb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
 }
 
 void sortListing(QStringList &names)
 {
-    std::sort(names.begin(), names.end(), listingOrder);
+    // Fold each name once. The first eight folded units are kept inline as two numbers, so most
+    // comparisons never touch the strings themselves.
+    struct Keyed
+    {
+        quint64 head[2];
+        QString key;
+        qsizetype index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        Keyed entry{{0, 0}, QString(name.size(), Qt::Uninitialized), i};
+        QChar *dst = entry.key.data();
+        for (qsizetype j = 0; j < name.size(); ++j) {
+            const char16_t unit = folded(name.at(j).unicode());
+            dst[j] = QChar(unit);
+            if (j < 8)
+                entry.head[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
+        }
+        keyed.push_back(std::move(entry));
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        if (const int c = QStringView(a.key).compare(QStringView(b.key)); c != 0)
+            return c < 0;
+        return names.at(a.index) < names.at(b.index);
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const Keyed &k : keyed)
+        sorted.append(std::move(names[k.index]));
+    names = std::move(sorted);
 }
 
 std::shared_ptr<const FolderSnapshot> SnapshotCache::read(const QString &folder, FsResult *result)

@@ -33,18 +33,52 @@ QString applyExtensionRule(QStringView extension, ExtensionRule rule)
 
 } // namespace
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Case mapping of ASCII text without the Unicode tables: names are mostly ASCII, and a preview
+// maps every name of a folder.
+QString mapAscii(QStringView text, bool upperFirst, bool upperRest)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool upper = i == 0 ? upperFirst : upperRest;
+        if (upper && c >= u'a' && c <= u'z')
+            dst[i] = QChar(char16_t(c - 32));
+        else if (!upper && c >= u'A' && c <= u'Z')
+            dst[i] = QChar(char16_t(c + 32));
+        else
+            dst[i] = QChar(c);
+    }
+    return out;
+}
+
+} // namespace
+
 QString upperText(QStringView text)
 {
-    return text.toString().toUpper();
+    return isAscii(text) ? mapAscii(text, true, true) : text.toString().toUpper();
 }
 
 QString lowerText(QStringView text)
 {
-    return text.toString().toLower();
+    return isAscii(text) ? mapAscii(text, false, false) : text.toString().toLower();
 }
 
 QString capText(QStringView text)
 {
+    if (isAscii(text))
+        return mapAscii(text, true, false);
     const qsizetype first = firstCharacterLength(text);
     return upperText(text.left(first)) + lowerText(text.mid(first));
 }
