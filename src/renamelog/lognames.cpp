@@ -45,4 +45,10 @@ QString latestLog(const QStringList &names)
     return best;
 }
 
+QString newLogName(const QStringList &entryNames)
+{
+    const QString latest = latestLog(entryNames);
+    return latest.isEmpty() ? logName(0) : logName(*logNumber(latest) + 1);
+}
+
 } // namespace torvane

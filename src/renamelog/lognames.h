@@ -21,4 +21,9 @@ QString logName(qint64 number);
 // The log with the highest number among `names`, or empty text when none is a log.
 QString latestLog(const QStringList &names);
 
+// The name for a new log among the names of a folder's entries: one past the highest log number
+// present, or "Rename.log" when there is none. Every entry of log form counts as taken, be it
+// a file, a folder or a link, so the newest log always has the highest number.
+QString newLogName(const QStringList &entryNames);
+
 } // namespace torvane

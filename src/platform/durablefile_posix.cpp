@@ -1,0 +1,282 @@
+#include "durablefile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace torvane {
+
+namespace {
+
+FileStamp toStamp(const struct stat &st)
+{
+    FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+FsResult lastError()
+{
+    return FsResult::fromErrno(errno);
+}
+
+int closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+}
+
+} // namespace
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return toStamp(st);
+}
+
+DurableFile::~DurableFile()
+{
+    close();
+}
+
+DurableFile::DurableFile(DurableFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_writable(std::exchange(other.m_writable, false))
+{}
+
+DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_writable = std::exchange(other.m_writable, false);
+    }
+    return *this;
+}
+
+FsResult DurableFile::open(const QString &path, Access access)
+{
+    close();
+    if (path.isEmpty())
+        return FsResult::fromErrno(ENOENT);
+    const bool write = access == Access::ReadWrite;
+    const int flags = O_CLOEXEC | (write ? O_RDWR | O_NOFOLLOW : O_RDONLY);
+    const int fd = ::open(encodeFileName(path).constData(), flags);
+    if (fd < 0)
+        return lastError();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        return lastError();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FsResult::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    m_fd = fd;
+    m_writable = write;
+    return FsResult::success();
+}
+
+FsResult DurableFile::create(const QString &path)
+{
+    close();
+    if (path.isEmpty())
+        return FsResult::fromErrno(ENOENT);
+    const int fd = ::open(encodeFileName(path).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastError();
+    m_fd = fd;
+    m_writable = true;
+    return FsResult::success();
+}
+
+void DurableFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_writable = false;
+}
+
+std::optional<FileStamp> DurableFile::stamp() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return toStamp(st);
+}
+
+FsResult DurableFile::readAll(QByteArray &data) const
+{
+    data.clear();
+    if (m_fd < 0)
+        return FsResult::fromErrno(EBADF);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return lastError();
+    data.resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    for (;;) {
+        if (done == data.size())
+            data.resize(done + 65536); // the file grew meanwhile
+        const ssize_t n = ::pread(m_fd, data.data() + done, size_t(data.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const FsResult failure = lastError();
+            data.clear();
+            return failure;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.resize(done);
+    return FsResult::success();
+}
+
+FsResult DurableFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    if (m_fd < 0 || !m_writable)
+        return FsResult::fromErrno(EBADF);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(m_fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        if (n == 0)
+            return FsResult::fromErrno(ENOSPC);
+        done += n;
+    }
+    return FsResult::success();
+}
+
+FsResult DurableFile::truncate(qint64 size)
+{
+    if (m_fd < 0 || !m_writable)
+        return FsResult::fromErrno(EBADF);
+    while (::ftruncate(m_fd, off_t(size)) != 0) {
+        if (errno != EINTR)
+            return lastError();
+    }
+    return FsResult::success();
+}
+
+FsResult DurableFile::sync()
+{
+    if (m_fd < 0)
+        return FsResult::fromErrno(EBADF);
+    return ::fdatasync(m_fd) == 0 ? FsResult::success() : lastError();
+}
+
+FsResult replaceFile(const QString &path, QByteArrayView contents)
+{
+    const QFileInfo info(path);
+    const QString workPath = info.path() + u"/." + info.fileName() + u".torvane-new";
+    const QByteArray target = encodeFileName(path);
+    const QByteArray work = encodeFileName(workPath);
+
+    mode_t mode = 0666;
+    struct stat st;
+    if (::stat(target.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+
+    if (::unlink(work.constData()) != 0 && errno != ENOENT)
+        return lastError();
+    DurableFile file;
+    if (FsResult created = file.create(workPath); !created)
+        return created;
+    FsResult result = file.writeAt(0, contents);
+    if (result)
+        result = file.sync();
+    file.close();
+    if (result && ::chmod(work.constData(), mode) != 0)
+        result = lastError();
+    if (result && ::rename(work.constData(), target.constData()) != 0)
+        result = lastError();
+    if (!result)
+        ::unlink(work.constData());
+    return result;
+}
+
+FsResult syncFolder(const QString &folder)
+{
+    const int fd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    FsResult result = FsResult::success();
+    if (::fsync(fd) != 0 && errno != EINVAL) // some file systems cannot sync a folder
+        result = lastError();
+    ::close(fd);
+    return result;
+}
+
+bool isFolderFailure(const QString &folder, const FsResult &failure)
+{
+    switch (failure.code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+        return true;
+    default:
+        break;
+    }
+    const QByteArray bytes = encodeFileName(folder);
+    struct stat st;
+    if (folder.isEmpty() || ::stat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return true;
+    if (failure.code == EACCES || failure.code == EPERM)
+        return ::faccessat(AT_FDCWD, bytes.constData(), W_OK | X_OK, AT_EACCESS) != 0;
+    return false;
+}
+
+FolderSearch folderEntries(const QString &folder)
+{
+    FolderSearch out;
+    DIR *dir = folder.isEmpty() ? nullptr : ::opendir(encodeFileName(folder).constData());
+    if (!dir) {
+        out.result = folder.isEmpty() ? FsResult::fromErrno(ENOENT) : lastError();
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                out.result = lastError();
+            break;
+        }
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
+        QString name = decodeFileName(bytes);
+        if (encodeFileName(name) != bytes) {
+            ++out.undecodable;
+            continue;
+        }
+        out.names.append(std::move(name));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+} // namespace torvane

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/textcodec.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace torvane {
+
+// The text of one private-profile file, read by the rules the Windows profile functions follow
+// and edited one key at a time so that every other byte stays as it was. Keys compare exactly
+// (file names are case-sensitive here); section names ignore letter case.
+class ProfileText
+{
+public:
+    // An empty file.
+    explicit ProfileText(TextCodec codec);
+    // The bytes of a file as read. A UTF-16LE byte-order mark makes the file UTF-16; a UTF-8
+    // byte-order mark is skipped.
+    ProfileText(const QByteArray &fileBytes, TextCodec codec);
+
+    // What the file holds now, in its own encoding. Nothing when a UTF-16 text cannot be put
+    // back into UTF-16 (it could not be read either).
+    std::optional<QByteArray> fileBytes() const;
+    qsizetype size() const { return m_data.size(); }
+    bool isUtf16() const { return m_utf16; }
+
+    // An entry: an index into the entries of one section, in file order.
+    struct Found
+    {
+        qsizetype section = -1;
+        qsizetype entry = -1;
+    };
+    // The entry that answers for `key`: the first whose key is the trimmed `key`; else, for a
+    // key holding "=" (which the split at the first "=" can never give), the first line that is
+    // `key` itself followed by "="; else, for a path, the first key that is the same path once
+    // both are cleaned ("/x//a" and "/x/a").
+    std::optional<Found> find(QStringView section, QStringView key) const;
+    // The value of an entry with quotes removed; nothing when it is not valid text.
+    std::optional<QString> value(Found at) const;
+    // Every entry of the first section of that name, in file order, with their text.
+    struct Pair
+    {
+        Found at;
+        QString key;
+        QString value;
+    };
+    std::vector<Pair> entries(QStringView section) const;
+    qsizetype entryCount(QStringView section) const;
+    // The place of the first section of that name, or -1.
+    qsizetype sectionIndex(QStringView section) const { return findSection(section); }
+
+    // One change of the file's bytes.
+    struct Edit
+    {
+        qsizetype offset = 0;
+        qsizetype removed = 0;
+        QByteArray inserted;
+        bool appends(qsizetype size) const { return offset == size && removed == 0; }
+    };
+    enum class Refusal {
+        None,
+        KeyExists,   // add: the key is there already
+        BadText,     // a line break, a NUL, or a key the format cannot hold
+        NotEncodable // not representable in the file's code set
+    };
+    enum class PutMode { Replace, Add };
+    // The change that writes one entry: the key's line when it exists (Replace), else a new line
+    // after the last line of its section, else the section at the end of the file.
+    Refusal planPut(QStringView section, QStringView key, QStringView value, PutMode mode,
+                    Edit &edit) const;
+    // The change that removes the lines of these entries of one section.
+    Edit planRemove(qsizetype section, const std::vector<qsizetype> &entries) const;
+    void apply(const Edit &edit);
+
+private:
+    struct Entry
+    {
+        qsizetype lineStart;
+        qsizetype lineNext; // where the next line begins
+        qsizetype keyStart;
+        qsizetype keyEnd;
+        qsizetype valueStart;
+        qsizetype valueEnd;
+        qsizetype contentEndBefore; // the section's contentEnd before this line
+        qsizetype nextSameKey = -1; // the next entry whose key hashes alike
+    };
+    struct Chain
+    {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    struct Section
+    {
+        QString name;
+        qsizetype contentEnd = 0; // just past the line end of the last non-blank line
+        std::vector<Entry> entries;
+        QHash<size_t, Chain> keys;
+        // Entries whose key is a path written other than clean, by their clean path.
+        mutable QHash<QString, qsizetype> cleanKeys;
+        mutable bool cleanKeysBuilt = false;
+    };
+
+    void parse(qsizetype from);
+    void addEntry(Section &section, const Entry &entry);
+    void removeLastEntry(qsizetype section);
+    void noteCleanKey(const Section &section, qsizetype entry) const;
+    qsizetype findSection(QStringView name) const;
+    qsizetype findKey(const Section &section, QByteArrayView key) const;
+    QByteArrayView keyBytes(const Entry &entry) const;
+    bool endsWithLineEnd() const;
+
+    TextCodec m_codec;
+    QByteArray m_data; // in m_codec, also for a UTF-16 file
+    qsizetype m_bodyStart = 0;
+    bool m_utf16 = false;
+    bool m_readable = true; // a UTF-16 file whose text could be read
+    std::vector<Section> m_sections;
+};
+
+} // namespace torvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/filesystem.h"
+#include "workbench/reporter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace torvane {
+
+// One row of the preview: the new name for the listing's file at the same place, and its tick.
+struct PreviewRow
+{
+    QString newName;
+    bool ticked = true;
+};
+
+// A listed file paired with its preview row.
+struct RenameRow
+{
+    QString formerName;
+    QString newName;
+    bool ticked = true;
+};
+
+enum class LogMode { Off, On };
+
+struct RenameFailure
+{
+    QString formerName;
+    FsResult result;
+};
+
+struct RenameRunResult
+{
+    bool started = false; // false when listing and preview differ in length
+    QStringList renamed;  // former names of the files that now have their new names
+    QList<RenameFailure> failures;
+    // A failure that ended the run: the folder is gone, read-only or full, or the log cannot
+    // be written. Rows after it were not handled.
+    std::optional<RenameFailure> stoppedBy;
+    QString logPath;  // the log holding an entry for each renamed file; empty when none
+    FsResult logSync; // whether the log reached the disk at the end
+};
+
+// Most failure lines one message lists before it sums up the rest.
+inline constexpr qsizetype listedFailures = 10;
+
+// Renames each ticked file of `listing` to the new name of the preview row at the same place.
+// Shows "Error" and does nothing when the two differ in length.
+RenameRunResult runRenames(const QString &folder, const QStringList &listing,
+                           const QList<PreviewRow> &preview, LogMode log, Reporter &reporter);
+
+// Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
+// With the log on, each file's entry (new full path = former full path) is in a new rename log
+// before the file is renamed, and the log ends up with an entry for exactly the files renamed.
+// Every failure is reported, all of them in one message at the end.
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
+                           Reporter &reporter);
+
+// The full path of `name` in `folder`, as keys and values of a log hold it.
+QString pathInFolder(const QString &folder, const QString &name);
+
+// A file the run leaves alone as a rename log: its name holds "rename" in any letter case and
+// ends in "log".
+bool isSkippedAsLog(QStringView formerName);
+
+} // namespace torvane

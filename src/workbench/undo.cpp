@@ -1,0 +1,229 @@
+#include "undo.h"
+
+#include "platform/durablefile.h"
+#include "renamelog/inistore.h"
+#include "renamelog/lognames.h"
+#include "workbench/renamerun.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace torvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView section = u"renames";
+
+struct Pending
+{
+    QString name;
+    QString target;
+    qsizetype entry;
+    FsResult result;
+};
+
+// The bare name of a logged former path when it lies directly in `folder`; a log is a file
+// anyone can put in a folder, so it must not move files anywhere else.
+std::optional<QString> formerNameIn(const QString &folder, const QString &formerPath)
+{
+    if (!formerPath.startsWith(u'/'))
+        return std::nullopt;
+    const QString clean = cleanPath(formerPath);
+    const QFileInfo info(clean);
+    if (info.path() != folder || !isValidFileName(info.fileName()))
+        return std::nullopt;
+    return info.fileName();
+}
+
+// The name a case-only rename passes through, for a former name in `folder`.
+QString caseTempName(const QString &folder, const QString &name)
+{
+    return QFileInfo(caseRenameTempPath(pathInFolder(folder, name))).fileName();
+}
+
+// Tells the temporary names of case-only renames apart from other names without reading every
+// entry of the log.
+class CaseTempShape
+{
+public:
+    explicit CaseTempShape(const QString &folder)
+    {
+        const QString marker = QString(QChar(1));
+        const QString sample = caseTempName(folder, marker);
+        const qsizetype at = sample.indexOf(marker);
+        m_prefix = sample.first(at);
+        m_suffix = sample.sliced(at + 1);
+    }
+
+    bool matches(const QString &name) const
+    {
+        return name.size() > m_prefix.size() + m_suffix.size() && name.startsWith(m_prefix) &&
+               name.endsWith(m_suffix);
+    }
+
+private:
+    QString m_prefix;
+    QString m_suffix;
+};
+
+void reportLeft(const UndoResult &result, const QString &log, const FsResult &kept,
+                Reporter &reporter)
+{
+    QStringList lines;
+    const qsizetype count = result.left.size();
+    for (qsizetype i = 0; i < count && i < listedFailures; ++i) {
+        const UndoLeft &left = result.left[i];
+        lines.append(left.name + u" is not renamed back to " + left.formerPath);
+    }
+    if (count > listedFailures)
+        lines.append(u"... and %1 more files are not renamed back"_s.arg(count - listedFailures));
+    const QString logName = QFileInfo(log).fileName();
+    if (kept)
+        lines.append(u"Their entries stay in "_s + logName + u'.');
+    else
+        lines.append(logName + u" is kept whole: " + kept.text());
+    reporter.showMessage(lines.join(u'\n'));
+}
+
+} // namespace
+
+UndoResult undoRenames(const QString &folder, const QString &log, Reporter &reporter)
+{
+    UndoResult out;
+    if (!isOrdinaryFile(log)) {
+        reporter.showMessage(missingLogMessage.toString());
+        return out;
+    }
+    const QString dir = cleanPath(folder);
+    const IniPathGuard guard(log);
+    const QString sectionName = section.toString();
+
+    const IniSection logged = readIniSection(sectionName);
+    if (!logged.result) {
+        reporter.showMessage(QFileInfo(log).fileName() + u": " + logged.result.text());
+        return out;
+    }
+    // A file of that name without the log's section is someone else's file: leave it be.
+    if (!logged.exists) {
+        reporter.showMessage(missingLogMessage.toString());
+        return out;
+    }
+    out.logRead = true;
+
+    const FolderSearch walk = searchFolder(dir, u"*"_s, HiddenFiles::Include);
+    if (!walk.result) {
+        reporter.showMessage(dir + u": " + walk.result.text());
+        return out;
+    }
+
+    std::vector<Pending> pending;
+    QSet<qsizetype> leftEntries;
+    const CaseTempShape caseTemp(dir);
+    bool tempsSeen = false;
+    for (const QString &name : walk.names) {
+        const IniRead read = readIniValue(sectionName, pathInFolder(dir, name));
+        switch (read.status) {
+        case IniRead::Missing:
+            tempsSeen = tempsSeen || caseTemp.matches(name);
+            continue;
+        case IniRead::Unreadable:
+            reporter.showMessage(QFileInfo(log).fileName() + u": " + read.result.text());
+            return out;
+        case IniRead::BadValue:
+            out.left.append({name, QString(), FsResult::fromErrno(EILSEQ)});
+            leftEntries.insert(read.entry);
+            continue;
+        case IniRead::Found:
+            break;
+        }
+        const auto former = formerNameIn(dir, read.value);
+        if (!former) {
+            out.left.append({name, read.value, FsResult::fromErrno(EXDEV)});
+            leftEntries.insert(read.entry);
+        } else if (*former != name) {
+            pending.push_back({name, *former, read.entry, {}});
+        }
+    }
+
+    // A case-only rename cut off between its two steps left the file under a temporary name.
+    if (tempsSeen) {
+        const QSet<QString> names(walk.names.cbegin(), walk.names.cend());
+        for (const IniPair &pair : readIniEntries(sectionName)) {
+            const auto former = formerNameIn(dir, pair.value);
+            if (former && names.contains(caseTempName(dir, *former)))
+                pending.push_back({caseTempName(dir, *former), *former, pair.entry, {}});
+        }
+    }
+
+    // A file's former name may be held by another file that is itself waiting to go back.
+    bool progress = true;
+    bool folderFailed = false;
+    while (progress && !pending.empty() && !folderFailed) {
+        progress = false;
+        std::vector<Pending> waiting;
+        for (Pending &p : pending) {
+            if (!folderFailed) {
+                p.result = renameInFolder(dir, p.name, p.target);
+                if (p.result) {
+                    out.restored.append(p.target);
+                    progress = true;
+                    continue;
+                }
+                folderFailed = isFolderFailure(dir, p.result);
+            }
+            waiting.push_back(std::move(p));
+        }
+        pending.swap(waiting);
+    }
+    for (const Pending &p : pending) {
+        out.left.append({p.name, pathInFolder(dir, p.target), p.result});
+        leftEntries.insert(p.entry);
+    }
+
+    if (out.left.isEmpty()) {
+        closeIniFile();
+        // A log that cannot be deleted holds only entries of files now renamed back; the next
+        // Undo finds nothing to do in it and tries again.
+        out.logDeleted = removeFile(log).ok();
+        return out;
+    }
+    std::vector<qsizetype> done;
+    const qsizetype count = readIniSection(sectionName).entries;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!leftEntries.contains(i))
+            done.push_back(i);
+    }
+    const FsResult kept = removeIniEntries(sectionName, done);
+    reportLeft(out, log, kept, reporter);
+    return out;
+}
+
+LogDeletion deleteLogs(const QString &folder, const QStringList &names, Reporter &reporter)
+{
+    LogDeletion out;
+    const QString dir = cleanPath(folder);
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        if (!isLogName(names[i]))
+            continue;
+        const FsResult removed = removeFile(pathInFolder(dir, names[i]));
+        if (removed)
+            out.deleted.append(names[i]);
+        else
+            out.failed.append({names[i], QString(), removed});
+    }
+    if (!out.failed.isEmpty()) {
+        QStringList lines;
+        for (const UndoLeft &failed : out.failed)
+            lines.append(failed.name + u" is not deleted: " + failed.result.text());
+        reporter.showMessage(lines.join(u'\n'));
+    }
+    return out;
+}
+
+} // namespace torvane
