@@ -1,0 +1,18 @@
+#include "shell/icon.h"
+#include "shell/shell.h"
+#include "workbench/mainform.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("torvane"));
+    QApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
+    QApplication::setWindowIcon(torvane::programIcon());
+
+    torvane::SystemShell shell;
+    torvane::Mainform window(shell);
+    window.show();
+    return app.exec();
+}

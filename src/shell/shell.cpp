@@ -1,0 +1,58 @@
+#include "shell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace torvane {
+
+QString besideProgram(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+QString SystemShell::pickFolder(QWidget *owner, const QString &title)
+{
+    // No folder preselected; the tree starts at the top.
+    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+void SystemShell::openDocument(QWidget *, const QString &document)
+{
+    // From beside the program, never from the current folder.
+    const QString path = besideProgram(document);
+    if (QFileInfo(path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void SystemShell::showMessage(QWidget *owner, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, programTitle, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+QString SystemShell::pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
+                                  const QString &current)
+{
+    QFileDialog dialog(owner, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void SystemShell::startProgram(const QString &program, const QStringList &arguments)
+{
+    const QString path = besideProgram(program);
+    if (QFileInfo(path).isExecutable())
+        QProcess::startDetached(path, arguments, QCoreApplication::applicationDirPath());
+}
+
+} // namespace torvane

@@ -1,0 +1,601 @@
+#include "mainform.h"
+
+#include "renamelog/lognames.h"
+#include "shell/activation.h"
+#include "shell/shell.h"
+#include "workbench/filetypes.h"
+#include "workbench/listmodels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace torvane {
+
+namespace {
+
+// Places are given in twips; 15 twips make one device-independent pixel.
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+QRect twips(int left, int top, int width, int height)
+{
+    return {px(left), px(top), px(width), px(height)};
+}
+
+QFont japaneseFont(qreal points)
+{
+    QFont font;
+    font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s, u"IPAGothic"_s,
+                      u"Noto Sans CJK JP"_s});
+    font.setPointSizeF(points);
+    return font;
+}
+
+void fillWith(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+    if (role == QPalette::Window)
+        widget->setAutoFillBackground(true);
+}
+
+QFrame *line(QWidget *parent, const QRect &geometry, const QColor &color)
+{
+    auto *frame = new QFrame(parent);
+    frame->setGeometry(geometry);
+    fillWith(frame, QPalette::Window, color);
+    return frame;
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+const QString renameLogPattern = u"Rename*.log"_s;
+
+// A check box caption that wraps: a click on it toggles its box.
+class ToggleLabel : public QLabel
+{
+public:
+    ToggleLabel(const QString &text, QCheckBox *box, QWidget *parent)
+        : QLabel(text, parent), m_box(box)
+    {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_box->click();
+    }
+
+private:
+    QCheckBox *m_box;
+};
+
+} // namespace
+
+Mainform::Mainform(Shell &shell, QWidget *parent)
+    : QMainWindow(parent), m_shell(shell), m_cache(std::make_shared<SnapshotCache>()),
+      m_file1(u"*.*"_s, HiddenFiles::Include, {}, m_cache),
+      File2(u"*.*"_s, HiddenFiles::Exclude, {}, m_cache),
+      File3(
+          renameLogPattern, HiddenFiles::Exclude, [](QStringView name) { return isLogName(name); },
+          m_cache)
+{
+    setWindowTitle(programTitle);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    // The size the window's places were made for.
+    setFont(japaneseFont(9));
+    buildControls();
+    buildMenus();
+    wireEvents();
+    // Inner area 7416 x 4668 twips below the menu bar; the user cannot resize the window.
+    centralWidget()->setFixedSize(px(7416), px(4668));
+    setFixedSize(px(7416), px(4668) + menuBar()->sizeHint().height());
+    startUp();
+}
+
+Mainform::~Mainform() = default;
+
+const FolderListing &Mainform::file1() const
+{
+    return m_file1;
+}
+
+void Mainform::buildControls()
+{
+    auto *area = new QWidget(this);
+    setCentralWidget(area);
+    const QPalette system = palette();
+    const QColor windowColour = system.color(QPalette::Base);             // system colour 5
+    const QColor lineColour = system.color(QPalette::WindowText);         // default line
+    const QColor highlightText = system.color(QPalette::HighlightedText); // system colour 14
+    const QColor inactiveCaption = system.color(QPalette::Inactive, QPalette::Highlight); // 3
+
+    // A two-tone rule along the top edge.
+    line(area, QRect(px(100), 0, px(7100), 2), windowColour);
+    line(area, QRect(px(100), 1, px(7100), 1), lineColour);
+
+    Label1 = new QLabel(u"ディレクトリ"_s, area);
+    Label1->setGeometry(twips(120, 120, 975, 255));
+    Command4 = new QPushButton(u"参照"_s, area);
+    Command4->setGeometry(twips(960, 120, 492, 252));
+    Text1 = new QLineEdit(area);
+    Text1->setGeometry(twips(1440, 120, 5892, 270));
+    Text1->setAcceptDrops(true);
+
+    File1 = new QListView(area);
+    File1->setGeometry(twips(120, 480, 2055, 4032));
+    File1->setFont(japaneseFont(9.65));
+    File1->setUniformItemSizes(true);
+    File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    File1->setAcceptDrops(true);
+    File1->viewport()->setAcceptDrops(true);
+    m_files = new NameListModel(this);
+    File1->setModel(m_files);
+
+    Label2 = new QLabel(u"ファイルの種類"_s, area);
+    Label2->setGeometry(twips(2280, 520, 1575, 255));
+    Combo1 = new QComboBox(area);
+    Combo1->setGeometry(twips(3600, 520, 1215, 300));
+    Combo1->setEditable(false);
+    Combo1->setToolTip(u"変更するファイルの種類"_s);
+
+    List1 = new QListView(area);
+    List1->setGeometry(twips(4920, 480, 2415, 4080));
+    List1->setUniformItemSizes(true);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview = new PreviewModel(this);
+    List1->setModel(m_preview);
+
+    Frame1 = new QGroupBox(u"操作"_s, area);
+    Frame1->setGeometry(twips(2280, 840, 2535, 2565));
+
+    Label5 = new QLabel(u"ファイルネーム"_s, Frame1);
+    Label5->setGeometry(twips(120, 240, 612, 372));
+    Label5->setFont(japaneseFont(7.72));
+    Label5->setWordWrap(true);
+    fillWith(Label5, QPalette::Window, highlightText);
+    Label9 = new QLabel(Frame1);
+    Label9->setGeometry(twips(120, 612, 480, 840));
+    fillWith(Label9, QPalette::Window, highlightText);
+
+    m_nameRules = new QButtonGroup(this);
+    const std::array<QPoint, 3> gridPlaces{QPoint(276, 700), QPoint(276, 940), QPoint(276, 1180)};
+    const std::array<int, 3> gridRules{0, 1, 8};
+    for (size_t i = 0; i < gridRules.size(); ++i) {
+        auto *button = new QRadioButton(Frame1);
+        button->setGeometry(twips(gridPlaces[i].x(), gridPlaces[i].y(), 252, 255));
+        fillWith(button, QPalette::Window, highlightText);
+        Option1[size_t(gridRules[i])] = button;
+    }
+    struct Captioned
+    {
+        int index;
+        QString caption;
+        QRect place;
+    };
+    const Captioned captioned[] = {
+        {2, u"拡張子だけ大文字"_s, twips(120, 1440, 1815, 255)},
+        {3, u"拡張子だけ小文字"_s, twips(120, 1440, 1935, 255)},
+        {4, u"連番を付ける"_s, twips(120, 1560, 1695, 255)},
+        {5, u"拡張子を変える\r\n"_s, twips(120, 1800, 1815, 255)},
+        {6, u"先頭に文字を付加"_s, twips(120, 2040, 1695, 255)},
+        {7, u"一文字削除"_s, twips(120, 2280, 1935, 255)},
+    };
+    for (const Captioned &c : captioned) {
+        // A line break in a caption would push it out of its one-line row.
+        auto *button = new QRadioButton(c.caption.trimmed(), Frame1);
+        button->setGeometry(c.place);
+        Option1[size_t(c.index)] = button;
+    }
+    // Rules 2 and 3 have buttons that are never shown.
+    Option1[2]->hide();
+    Option1[3]->hide();
+    for (size_t i = 0; i < Option1.size(); ++i)
+        m_nameRules->addButton(Option1[i], int(i));
+    Option1[8]->setChecked(true);
+
+    Frame2 = new QWidget(Frame1);
+    Frame2->setGeometry(twips(600, 240, 492, 1212));
+    fillWith(Frame2, QPalette::Window, inactiveCaption);
+    fillWith(Frame2, QPalette::WindowText, system.color(QPalette::Text)); // system colour 8
+    Label3 = new QLabel(u" .拡張子"_s, Frame2);
+    Label3->setGeometry(twips(0, 120, 612, 252));
+    Label3->setFont(japaneseFont(7.72));
+    Label3->setWordWrap(true);
+    fillWith(Label3, QPalette::WindowText, highlightText);
+    m_extensionRules = new QButtonGroup(this);
+    const int extensionTops[] = {420, 660, 900};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QRadioButton(i == 2 ? u" "_s : QString(), Frame2);
+        button->setGeometry(twips(150, extensionTops[i], 252, 252));
+        Option2[size_t(i)] = button;
+        m_extensionRules->addButton(button, i);
+    }
+    Option2[2]->setChecked(true);
+
+    Label6 = new QLabel(u"すべて大文字"_s, Frame1);
+    Label6->setGeometry(twips(1200, 720, 1092, 252));
+    Label7 = new QLabel(u"すべて小文字"_s, Frame1);
+    Label7->setGeometry(twips(1200, 960, 1092, 252));
+    Label8 = new QLabel(u"先頭だけ大文字"_s, Frame1);
+    Label8->setGeometry(twips(1200, 1200, 1212, 252));
+    line(Frame1, QRect(px(120), px(1485), px(2280), 1), windowColour);
+    line(Frame1, QRect(px(120), px(1500), px(2280), 1), lineColour);
+
+    Label4 = new QLabel(u"新しい拡張子"_s, area);
+    Label4->setGeometry(twips(2280, 3480, 1215, 255));
+    TopL = new QLabel(u"接続文字"_s, area);
+    TopL->setGeometry(twips(2520, 3480, 855, 255));
+    Text2 = new QLineEdit(area);
+    Text2->setGeometry(twips(3360, 3480, 1455, 270));
+    TopS = new QLineEdit(u"A"_s, area);
+    TopS->setGeometry(twips(3360, 3480, 1455, 270));
+    for (QWidget *hidden : std::initializer_list<QWidget *>{Label4, TopL, Text2, TopS})
+        hidden->hide();
+
+    // The caption wraps within the box, as a check box caption too long for one line does.
+    checkLog = new QCheckBox(area);
+    checkLog->setGeometry(twips(2280, 3720, 1092, 420));
+    checkLog->setChecked(true);
+    auto *caption = new ToggleLabel(u"RenameLogをつける"_s, checkLog, area);
+    const int box = checkLog->sizeHint().width();
+    caption->setGeometry(checkLog->x() + box, checkLog->y(), checkLog->width() - box,
+                         checkLog->height());
+    Command3 = new QPushButton(u"Logの削除"_s, area);
+    Command3->setGeometry(twips(3600, 3840, 1215, 240));
+    Command1 = new QPushButton(u"実行"_s, area);
+    Command1->setGeometry(twips(2280, 4200, 1215, 420));
+    Command2 = new QPushButton(u"終了"_s, area);
+    Command2->setGeometry(twips(3600, 4200, 1215, 420));
+}
+
+void Mainform::buildMenus()
+{
+    QMenu *fl = menuBar()->addMenu(u"File"_s);
+    Rename = fl->addAction(u"Rename"_s);
+    END = fl->addAction(u"END"_s);
+    QMenu *option = menuBar()->addMenu(u"Option"_s);
+    ShowMsg = option->addAction(u"ShowMsg"_s);
+    ShowMsg->setCheckable(true);
+    ShowMsg->setChecked(true);
+    Html = option->addAction(u"Html"_s);
+    Undo = option->addAction(u"Undo"_s);
+    QMenu *hlp = menuBar()->addMenu(u"Help"_s);
+    Help = hlp->addAction(u"Help"_s);
+    About = hlp->addAction(u"About"_s);
+}
+
+void Mainform::wireEvents()
+{
+    connect(&ActivationTracker::instance(), &ActivationTracker::activated, this,
+            [this](QWidget *window) {
+                if (window == this)
+                    setWorkingFolder();
+            });
+
+    for (QObject *watched : std::initializer_list<QObject *>{Text1, Text2, TopS, File1->viewport()})
+        watched->installEventFilter(this);
+    connect(Text1, &QLineEdit::returnPressed, this, &Mainform::setWorkingFolder);
+    connect(Command4, &QPushButton::clicked, this, &Mainform::browse);
+
+    connect(File1, &QListView::pressed, this, [this] { syncCurrentRow(File1, List1); });
+    connect(File1, &QListView::clicked, this, [this] { syncCurrentRow(File1, List1); });
+    connect(List1, &QListView::pressed, this, [this] { syncCurrentRow(List1, File1); });
+    connect(List1, &QListView::clicked, this, [this] { syncCurrentRow(List1, File1); });
+
+    connect(Combo1, &QComboBox::activated, this, &Mainform::applyFileType);
+    connect(m_nameRules, &QButtonGroup::idClicked, this, &Mainform::selectNameRule);
+    connect(m_extensionRules, &QButtonGroup::idClicked, this, &Mainform::getNfilename);
+    connect(Text2, &QLineEdit::returnPressed, this, [this] { selectNameRule(OptionNO()); });
+    connect(TopS, &QLineEdit::returnPressed, this, &Mainform::getNfilename);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { command([this] { renameRun(); }); });
+    connect(Rename, &QAction::triggered, this, [this] { command([this] { renameRun(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { command([this] { deleteLogs(); }); });
+    connect(Undo, &QAction::triggered, this, [this] { command([this] { undoCommand(); }); });
+    connect(Html, &QAction::triggered, this,
+            [this] { Q_EMIT linkRepairRequested(m_file1.folder()); });
+    for (QObject *sender : std::initializer_list<QObject *>{Command2, END}) {
+        auto quit = [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        };
+        if (auto *button = qobject_cast<QPushButton *>(sender))
+            connect(button, &QPushButton::clicked, this, quit);
+        else
+            connect(qobject_cast<QAction *>(sender), &QAction::triggered, this, quit);
+    }
+    connect(Help, &QAction::triggered, this,
+            [this] { m_shell.openDocument(this, u"TorvaneHelp.HTM"_s); });
+    connect(About, &QAction::triggered, this, &Mainform::about);
+}
+
+bool Mainform::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        // Leaving a box means the focus moved to another control of this window; a menu, a
+        // message box or another application taking it is not leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        const bool leaving = reason != Qt::ActiveWindowFocusReason &&
+                             reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+                             next && next != watched && next->window() == this;
+        if (leaving && watched == Text1)
+            setWorkingFolder();
+        else if (leaving && watched == Text2)
+            selectNameRule(OptionNO());
+        else if (leaving && watched == TopS)
+            getNfilename();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == Text1) {
+            browse();
+            return true;
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (watched == Text1 || watched == File1->viewport())
+            return handleDrag(event);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Mainform::handleDrag(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    // Only lists of files count; dragged text is ignored like a refused drop.
+    if (!drop->mimeData()->hasUrls()) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        dropNames(drop->mimeData()->urls());
+    return true;
+}
+
+void Mainform::dragEnterEvent(QDragEnterEvent *event)
+{
+    handleDrag(event);
+}
+
+void Mainform::dropEvent(QDropEvent *event)
+{
+    handleDrag(event);
+}
+
+void Mainform::dropNames(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString name = urls.first().toLocalFile();
+    if (!isPlainFolder(name))
+        return;
+    Text1->setText(name);
+    setWorkingFolder();
+}
+
+void Mainform::browse()
+{
+    const QString folder = m_shell.pickFolder(this, u"Select Directory"_s);
+    if (folder.isEmpty())
+        return;
+    Text1->setText(folder);
+    setWorkingFolder();
+}
+
+void Mainform::syncCurrentRow(QListView *from, QListView *to)
+{
+    const int row = from->currentIndex().row();
+    if (row < 0 || row >= to->model()->rowCount() || to->currentIndex().row() == row)
+        return;
+    to->setCurrentIndex(to->model()->index(row, 0));
+}
+
+void Mainform::command(const std::function<void()> &run)
+{
+    // A command given while a run lets events through waits until the run has ended.
+    if (m_running) {
+        m_heldBack.append(run);
+        return;
+    }
+    run();
+}
+
+void Mainform::startUp()
+{
+    Text1->setText(programFolder());
+    getFattr();
+    Combo1->setCurrentIndex(0);
+    applyFileType();
+    m_file1.refresh();
+    File2.refresh();
+    File3.refresh();
+    m_files->setNames(m_file1.names());
+    getNfilename();
+}
+
+void Mainform::setWorkingFolder()
+{
+    ++m_workingFolderRuns;
+    // A step that fails ends it without a message; what was done before stays. A folder that is
+    // there but cannot be listed puts the program's folder into the box.
+    auto failed = [this](const FsResult &result) {
+        if (result.ok())
+            return false;
+        keepPreviewInStep();
+        if (result.error == FsError::Access)
+            Text1->setText(programFolder());
+        return true;
+    };
+    if (failed(m_file1.setFolder(Text1->text())))
+        return;
+    m_files->setNames(m_file1.names());
+    if (failed(File2.setFolder(m_file1.folder())) || failed(File3.setFolder(m_file1.folder())))
+        return;
+    QCoreApplication::processEvents();
+    const FsResult refreshed = m_file1.refresh();
+    m_files->setNames(m_file1.names());
+    if (failed(refreshed) || failed(File2.refresh()) || failed(File3.refresh()))
+        return;
+    getFattr();
+    Combo1->setCurrentIndex(0);
+    if (failed(applyType()))
+        return;
+    getNfilename();
+}
+
+void Mainform::keepPreviewInStep()
+{
+    // The run pairs the rows of both lists by position: whenever the file list changed, so does
+    // the preview.
+    const QStringList &files = m_file1.names();
+    if (!m_lastPreview || m_lastPreview->files.constData() != files.constData() ||
+        m_lastPreview->files.size() != files.size())
+        getNfilename();
+}
+
+void Mainform::getFattr()
+{
+    const QSignalBlocker blocker(Combo1);
+    Combo1->clear();
+    Combo1->addItems(fileTypeList(File2.names()));
+    Combo1->setCurrentIndex(-1);
+}
+
+void Mainform::applyFileType()
+{
+    applyType();
+}
+
+FsResult Mainform::applyType()
+{
+    const FsResult result = m_file1.setPattern(patternForType(Combo1->currentText()));
+    m_files->setNames(m_file1.names());
+    getNfilename();
+    return result;
+}
+
+void Mainform::getNfilename()
+{
+    const RuleTexts texts{Text2->text(), TopS->text()};
+    const NameRule rule = nameRule();
+    const ExtensionRule extension = extensionRule();
+    const QStringList &files = m_file1.names();
+    // The same names under the same rules give the same preview; only the ticks start afresh.
+    const bool same = m_lastPreview && m_lastPreview->files.constData() == files.constData() &&
+                      m_lastPreview->files.size() == files.size() && m_lastPreview->rule == rule &&
+                      m_lastPreview->extensionRule == extension &&
+                      m_lastPreview->texts.newExtension == texts.newExtension &&
+                      m_lastPreview->texts.prefix == texts.prefix;
+    if (!same)
+        m_lastPreview = PreviewInputs{files, rule, extension, texts,
+                                      previewNames(files, rule, extension, texts)};
+    m_preview->setNames(m_lastPreview->names);
+    Undo->setEnabled(File3.count() > 0);
+}
+
+int Mainform::OptionNO() const
+{
+    for (size_t i = 0; i < Option1.size(); ++i) {
+        if (Option1[i]->isChecked())
+            return int(i);
+    }
+    return 8;
+}
+
+int Mainform::OptionNO2() const
+{
+    for (size_t i = 0; i < Option2.size(); ++i) {
+        if (Option2[i]->isChecked())
+            return int(i);
+    }
+    return 2;
+}
+
+NameRule Mainform::nameRule() const
+{
+    return NameRule(OptionNO());
+}
+
+ExtensionRule Mainform::extensionRule() const
+{
+    return ExtensionRule(OptionNO2());
+}
+
+void Mainform::selectNameRule(int index)
+{
+    Text2->setVisible(index == 5);
+    Label4->setVisible(index == 5);
+    TopS->setVisible(index == 6);
+    TopL->setVisible(index == 6);
+    getNfilename();
+}
+
+void Mainform::refreshListings()
+{
+    m_file1.refresh();
+    File2.refresh();
+    File3.refresh();
+    m_files->setNames(m_file1.names());
+}
+
+QString Mainform::aboutCommandLine(const QString &executableName)
+{
+    const QStringList version = QStringLiteral(TORVANE_VERSION).split(u'.');
+    return u"about1.exe "_s + executableName + u'/' + version.value(0) + u'.' + version.value(1) +
+           u'.' + version.value(2) + u"/ファイルネームの一括変更、Htmlのリンク修正をします。"_s;
+}
+
+void Mainform::about()
+{
+    const QString line =
+        aboutCommandLine(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    // The About program lives beside this one under its platform name.
+    m_shell.startProgram(u"about1"_s, {line.mid(QStringLiteral("about1.exe ").size())});
+}
+
+void Mainform::renameRun() {}
+
+void Mainform::undoCommand() {}
+
+void Mainform::deleteLogs() {}
+
+} // namespace torvane

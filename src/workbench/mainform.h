@@ -1,0 +1,154 @@
+#pragma once
+
+#include "workbench/folderlisting.h"
+#include "workbench/namerules.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QRadioButton;
+class QUrl;
+
+namespace torvane {
+
+class Shell;
+class NameListModel;
+class PreviewModel;
+
+// The shown file list: a folder listing and the view of its names.
+class FileListView;
+
+// The main window: the working folder, its listings and type filter, the rules and the preview,
+// and the commands that rename, undo and delete logs.
+class Mainform : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Mainform(Shell &shell, QWidget *parent = nullptr);
+    ~Mainform() override;
+
+    // The window procedures.
+    void startUp();
+    void setWorkingFolder();
+    void getFattr();
+    void applyFileType();
+    void getNfilename();
+    int OptionNO() const;
+    int OptionNO2() const;
+    void selectNameRule(int index);
+    void browse();
+    void dropNames(const QList<QUrl> &urls);
+    void renameRun();
+    void undoCommand();
+    void deleteLogs();
+    void about();
+
+    // The About program's command line, as one text.
+    static QString aboutCommandLine(const QString &executableName);
+
+    // The listings. File1 is shown; File2 (the type list's source) and File3 (the logs) are not.
+    const FolderListing &file1() const;
+    const FolderListing &file2() const { return File2; }
+    const FolderListing &file3() const { return File3; }
+    PreviewModel &preview() const { return *m_preview; }
+
+    // How often setWorkingFolder has run; for tests of what starts it.
+    int workingFolderRuns() const { return m_workingFolderRuns; }
+
+    // Controls, named as the window's design names them.
+    QLabel *Label1 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QListView *File1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QListView *List1 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QWidget *Frame2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLabel *TopL = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QLineEdit *TopS = nullptr;
+    QCheckBox *checkLog = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    std::array<QRadioButton *, 9> Option1{};
+    std::array<QRadioButton *, 3> Option2{};
+    QAction *Rename = nullptr;
+    QAction *END = nullptr;
+    QAction *ShowMsg = nullptr;
+    QAction *Html = nullptr;
+    QAction *Undo = nullptr;
+    QAction *Help = nullptr;
+    QAction *About = nullptr;
+
+Q_SIGNALS:
+    // The menu item Html: the link-repair window opens on this folder.
+    void linkRepairRequested(const QString &folder);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void wireEvents();
+    // Runs a command now, or after the rename run that is in progress.
+    void command(const std::function<void()> &run);
+    bool handleDrag(QEvent *event);
+    void refreshListings();
+    FsResult applyType();
+    void keepPreviewInStep();
+    void syncCurrentRow(QListView *from, QListView *to);
+    NameRule nameRule() const;
+    ExtensionRule extensionRule() const;
+
+    Shell &m_shell;
+    std::shared_ptr<SnapshotCache> m_cache;
+    FolderListing m_file1;
+    FolderListing File2;
+    FolderListing File3;
+    NameListModel *m_files = nullptr;
+    PreviewModel *m_preview = nullptr;
+    QButtonGroup *m_nameRules = nullptr;
+    QButtonGroup *m_extensionRules = nullptr;
+    bool m_running = false;
+    QList<std::function<void()>> m_heldBack;
+    int m_workingFolderRuns = 0;
+
+    // The last preview, reused while its inputs are the same.
+    struct PreviewInputs
+    {
+        QStringList files;
+        NameRule rule;
+        ExtensionRule extensionRule;
+        RuleTexts texts;
+        QStringList names;
+    };
+    std::optional<PreviewInputs> m_lastPreview;
+};
+
+} // namespace torvane
