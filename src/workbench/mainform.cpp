@@ -5,6 +5,8 @@
 #include "shell/shell.h"
 #include "workbench/filetypes.h"
 #include "workbench/listmodels.h"
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +77,18 @@ QString programFolder()
 }
 
 const QString renameLogPattern = u"Rename*.log"_s;
+
+// Shows what the run, the undo and the log deletion report in message boxes.
+class MessageReporter : public Reporter
+{
+public:
+    MessageReporter(Shell &shell, QWidget *owner) : m_shell(shell), m_owner(owner) {}
+    void showMessage(const QString &text) override { m_shell.showMessage(m_owner, text); }
+
+private:
+    Shell &m_shell;
+    QWidget *m_owner;
+};
 
 // A check box caption that wraps: a click on it toggles its box.
 class ToggleLabel : public QLabel
@@ -592,10 +606,42 @@ void Mainform::about()
     m_shell.startProgram(u"about1"_s, {line.mid(QStringLiteral("about1.exe ").size())});
 }
 
-void Mainform::renameRun() {}
+void Mainform::renameRun()
+{
+    QList<PreviewRow> rows;
+    rows.reserve(m_preview->rowCount());
+    for (int i = 0; i < m_preview->rowCount(); ++i)
+        rows.append({m_preview->names().at(i), m_preview->isTicked(i)});
+    MessageReporter reporter(m_shell, this);
+    m_running = true;
+    const RenameRunResult result =
+        runRenames(m_file1.folder(), m_file1.names(), rows,
+                   checkLog->isChecked() ? LogMode::On : LogMode::Off, reporter);
+    if (result.started) {
+        QCoreApplication::processEvents();
+        refreshListings();
+        QCoreApplication::processEvents();
+        applyFileType();
+    }
+    m_running = false;
+    // What the user asked for meanwhile runs now, on the renamed folder.
+    for (const auto &held : std::exchange(m_heldBack, {}))
+        QMetaObject::invokeMethod(this, held, Qt::QueuedConnection);
+}
 
-void Mainform::undoCommand() {}
+void Mainform::undoCommand()
+{
+    MessageReporter reporter(m_shell, this);
+    undoRenames(File3.folder(), pathInFolder(File3.folder(), latestLog(File3.names())), reporter);
+    refreshListings();
+    getNfilename();
+}
 
-void Mainform::deleteLogs() {}
+void Mainform::deleteLogs()
+{
+    MessageReporter reporter(m_shell, this);
+    torvane::deleteLogs(File3.folder(), File3.names(), reporter);
+    setWorkingFolder();
+}
 
 } // namespace torvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/shell.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Records what a window asked of the desktop and answers from what the test set.
+class FakeShell : public torvane::Shell
+{
+public:
+    QString pickFolder(QWidget *, const QString &title) override
+    {
+        folderTitles.append(title);
+        return folderAnswer;
+    }
+    void openDocument(QWidget *, const QString &document) override { documents.append(document); }
+    void showMessage(QWidget *, const QString &text) override
+    {
+        messages.append(text);
+        if (onMessage)
+            onMessage(text);
+    }
+    QString pickOpenFile(QWidget *, const QString &folder, const QString &filter,
+                         const QString &current) override
+    {
+        openFileCalls.append({folder, filter, current});
+        return openFileAnswer;
+    }
+    void startProgram(const QString &program, const QStringList &arguments) override
+    {
+        programs.append(program);
+        programArguments.append(arguments);
+    }
+
+    QString folderAnswer;
+    QString openFileAnswer;
+    QStringList folderTitles;
+    QStringList documents;
+    QStringList messages;
+    std::function<void(const QString &)> onMessage;
+    QList<QStringList> openFileCalls; // folder, filter, current
+    QStringList programs;
+    QList<QStringList> programArguments;
+};

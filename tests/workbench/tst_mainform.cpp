@@ -1,0 +1,460 @@
+#include "shell/activation.h"
+#include "support/fakeshell.h"
+#include "support/testdir.h"
+#include "workbench/listmodels.h"
+#include "workbench/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace torvane;
+
+class MainformTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typicalRunAndUndo();
+    void folderBoxTakesEnterNotTyping();
+    void leavingFolderBoxRelists();
+    void folderAccessError_data();
+    void folderAccessError();
+    void ruleBoxesTakeEffectOnEnterOrLeaving_data();
+    void ruleBoxesTakeEffectOnEnterOrLeaving();
+    void recomputeTicksEveryRow();
+    void listsStayInStep();
+    void typeFilter();
+    void activation_data();
+    void activation();
+    void drops_data();
+    void drops();
+    void browseCancelledChangesNothing();
+    void commandsDuringRunAreHeldBack();
+    void aboutAndHelp();
+
+private:
+    std::unique_ptr<Mainform> showWindow(FakeShell &shell);
+};
+
+static QStringList previewNames(const Mainform &w)
+{
+    return w.preview().names();
+}
+
+static QList<bool> ticks(const Mainform &w)
+{
+    QList<bool> result;
+    for (int i = 0; i < w.preview().rowCount(); ++i)
+        result.append(w.preview().isTicked(i));
+    return result;
+}
+
+static void openFolder(Mainform &w, const QString &folder)
+{
+    w.Text1->setText(folder);
+    w.setWorkingFolder();
+}
+
+static void clickRow(QListView *view, int row)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(20, 0));
+}
+
+std::unique_ptr<Mainform> MainformTest::showWindow(FakeShell &shell)
+{
+    auto w = std::make_unique<Mainform>(shell);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        return {};
+    return w;
+}
+
+void MainformTest::typicalRunAndUndo()
+{
+    TestDir dir;
+    dir.createFile(u"b.txt"_s, "B");
+    dir.createFile(u"a.txt"_s, "A");
+    dir.createFile(u"c.jpg"_s, "C");
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+
+    w->Text1->clear();
+    QTest::keyClicks(w->Text1, dir.path());
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QVERIFY(!w->Undo->isEnabled());
+
+    QTest::mouseClick(w->Option1[4], Qt::LeftButton);
+    QCOMPARE(previewNames(*w), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"00003.Jpg"_s}));
+
+    clickRow(w->List1, 1);
+    QTest::keyClick(w->List1, Qt::Key_Space);
+    QCOMPARE(ticks(*w), (QList<bool>{true, false, true}));
+
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(),
+             (QStringList{u"00001.Txt"_s, u"00003.Jpg"_s, u"Rename.log"_s, u"b.txt"_s}));
+    QCOMPARE(dir.read(u"00003.Jpg"_s), QByteArray("C"));
+    const QByteArray log = dir.read(u"Rename.log"_s);
+    const QByteArray entry = QFile::encodeName(dir.filePath(u"00001.Txt"_s)) + '=' +
+                             QFile::encodeName(dir.filePath(u"a.txt"_s));
+    QVERIFY(log.contains(entry));
+    QVERIFY(!log.contains("b.txt"));
+    // The window shows the folder as it now is, every row ticked again.
+    QCOMPARE(w->file1().names(),
+             (QStringList{u"00001.Txt"_s, u"00003.Jpg"_s, u"b.txt"_s, u"Rename.log"_s}));
+    QCOMPARE(ticks(*w), (QList<bool>{true, true, true, true}));
+    QVERIFY(w->Undo->isEnabled());
+
+    w->Undo->trigger();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QCOMPARE(dir.read(u"a.txt"_s), QByteArray("A"));
+    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QVERIFY(!w->Undo->isEnabled());
+}
+
+void MainformTest::folderBoxTakesEnterNotTyping()
+{
+    TestDir dir;
+    dir.createFile(u"x.txt"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    const QString before = w->file1().folder();
+    const int runs = w->workingFolderRuns();
+    w->Text1->setFocus();
+    w->Text1->clear();
+    QTest::keyClicks(w->Text1, dir.path());
+    QCOMPARE(w->workingFolderRuns(), runs);
+    QCOMPARE(w->file1().folder(), before);
+    QTest::keyClick(w->Text1, Qt::Key_Enter);
+    QCOMPARE(w->file1().folder(), dir.path());
+    QCOMPARE(w->file1().names(), QStringList{u"x.txt"_s});
+}
+
+void MainformTest::leavingFolderBoxRelists()
+{
+    TestDir dir;
+    dir.createFile(u"x.txt"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    w->Text1->setFocus();
+    w->Text1->setText(dir.path());
+    // Opening a menu is not leaving the box.
+    QMenu *menu = w->menuBar()->actions().first()->menu();
+    menu->popup(w->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->close();
+    QCOMPARE(w->file1().names().contains(u"x.txt"_s), false);
+    // Clicking another control of the window is.
+    QTest::mouseClick(w->File1->viewport(), Qt::LeftButton);
+    QTRY_COMPARE(w->file1().folder(), dir.path());
+}
+
+void MainformTest::folderAccessError_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("programFolderInBox");
+    QTest::newRow("a file") << u"file.txt"_s << true;
+    QTest::newRow("missing folder") << u"missing"_s << false;
+}
+
+void MainformTest::folderAccessError()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, programFolderInBox);
+    TestDir dir;
+    dir.createFile(u"file.txt"_s);
+    dir.createFile(u"shown/a.txt"_s);
+    FakeShell shell;
+    Mainform w(shell);
+    openFolder(w, dir.filePath(u"shown"_s));
+    openFolder(w, dir.filePath(typed));
+    QCOMPARE(w.Text1->text(),
+             programFolderInBox ? QCoreApplication::applicationDirPath() : dir.filePath(typed));
+    // The listings and the preview still show the previous folder.
+    QCOMPARE(w.file1().folder(), dir.filePath(u"shown"_s));
+    QCOMPARE(previewNames(w), QStringList{u"A.Txt"_s});
+    QCOMPARE(shell.messages, QStringList());
+}
+
+void MainformTest::ruleBoxesTakeEffectOnEnterOrLeaving_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("afterBackspace");
+    QTest::newRow("new extension") << 5 << u"png"_s << u"photo.png"_s << u"photo.pn"_s;
+    QTest::newRow("prefix") << 6 << u"B"_s << u"ABphoto.Jpg"_s << u"Aphoto.Jpg"_s;
+}
+
+void MainformTest::ruleBoxesTakeEffectOnEnterOrLeaving()
+{
+    QFETCH(int, rule);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(QString, afterBackspace);
+    TestDir dir;
+    dir.createFile(u"photo.jpg"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    QTest::mouseClick(w->Option1[size_t(rule)], Qt::LeftButton);
+    QLineEdit *box = rule == 5 ? w->Text2 : w->TopS;
+    QVERIFY(box->isVisible());
+    QVERIFY((rule == 5 ? w->TopS : w->Text2)->isHidden());
+    const QStringList before = previewNames(*w);
+
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(previewNames(*w), before);
+    // Opening a menu leaves the box where it is: nothing is recomputed.
+    w->preview().setTicked(0, false);
+    QMenu *menu = w->menuBar()->actions().first()->menu();
+    menu->popup(w->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->close();
+    QCOMPARE(previewNames(*w), before);
+    QCOMPARE(ticks(*w), QList<bool>{false});
+
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(previewNames(*w), QStringList{expected});
+    QCOMPARE(ticks(*w), QList<bool>{true});
+
+    // Leaving the box for another control applies it too.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::mouseClick(w->File1->viewport(), Qt::LeftButton);
+    QTRY_COMPARE(previewNames(*w), QStringList{afterBackspace});
+}
+
+void MainformTest::recomputeTicksEveryRow()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s);
+    dir.createFile(u"b.txt"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    w->preview().setTicked(0, false);
+    QTest::mouseClick(w->Option2[0], Qt::LeftButton);
+    QCOMPARE(previewNames(*w), (QStringList{u"A.TXT"_s, u"B.TXT"_s}));
+    QCOMPARE(ticks(*w), (QList<bool>{true, true}));
+    w->preview().setTicked(1, false);
+    QTest::mouseClick(w->Option1[1], Qt::LeftButton);
+    QCOMPARE(ticks(*w), (QList<bool>{true, true}));
+}
+
+void MainformTest::listsStayInStep()
+{
+    TestDir dir;
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s})
+        dir.createFile(name);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    w->preview().setTicked(2, false);
+    clickRow(w->File1, 2);
+    QCOMPARE(w->List1->currentIndex().row(), 2);
+    clickRow(w->List1, 1);
+    QCOMPARE(w->File1->currentIndex().row(), 1);
+    QCOMPARE(ticks(*w), (QList<bool>{true, true, false, true}));
+}
+
+void MainformTest::typeFilter()
+{
+    TestDir dir;
+    for (const QString &name : {u"a.txt"_s, u"B.TXT"_s, u"c.Txt"_s, u"d.jpg"_s, u".h.png"_s})
+        dir.createFile(name);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    QStringList entries;
+    for (int i = 0; i < w->Combo1->count(); ++i)
+        entries.append(w->Combo1->itemText(i));
+    // A hidden file is listed but adds no type.
+    QCOMPARE(entries, (QStringList{u"*"_s, u"JPG"_s, u"TXT"_s}));
+    QCOMPARE(w->file1().count(), 5);
+
+    w->Combo1->setFocus();
+    QTest::keyClick(w->Combo1, Qt::Key_End);
+    QCOMPARE(w->Combo1->currentText(), u"TXT"_s);
+    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"B.TXT"_s, u"c.Txt"_s}));
+    QCOMPARE(previewNames(*w), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s}));
+
+    // The folder shown again: back to the first type.
+    w->setWorkingFolder();
+    QCOMPARE(w->Combo1->currentIndex(), 0);
+    QCOMPARE(w->file1().pattern(), u"*.*"_s);
+}
+
+void MainformTest::activation_data()
+{
+    QTest::addColumn<QString>("sequence"); // m: main window, d: message box, h: another window,
+                                           // o: another application
+    QTest::addColumn<int>("runs");
+    QTest::newRow("shown") << u"m"_s << 1;
+    QTest::newRow("message box closing") << u"mdm"_s << 1;
+    QTest::newRow("other application") << u"mom"_s << 1;
+    QTest::newRow("link-repair window and back") << u"mhm"_s << 2;
+    QTest::newRow("its message box, then back") << u"mhdm"_s << 2;
+    QTest::newRow("twice over") << u"mhmhm"_s << 3;
+}
+
+void MainformTest::activation()
+{
+    QFETCH(QString, sequence);
+    QFETCH(int, runs);
+    FakeShell shell;
+    Mainform w(shell);
+    QWidget other;
+    QMessageBox box;
+    ActivationTracker tracker;
+    // A tracker of its own: only the activations fed here count.
+    QObject::disconnect(&ActivationTracker::instance(), nullptr, &w, nullptr);
+    QObject::connect(&tracker, &ActivationTracker::activated, &w, [&](QWidget *window) {
+        if (window == &w)
+            w.setWorkingFolder();
+    });
+    const int before = w.workingFolderRuns();
+    for (QChar c : sequence) {
+        QWidget *window = c == u'm'   ? static_cast<QWidget *>(&w)
+                          : c == u'd' ? static_cast<QWidget *>(&box)
+                          : c == u'h' ? &other
+                                      : nullptr;
+        tracker.windowActivated(window);
+    }
+    QCOMPARE(w.workingFolderRuns() - before, runs);
+}
+
+void MainformTest::drops_data()
+{
+    QTest::addColumn<QStringList>("dropped"); // names in the test folder; "text:" drops text
+    QTest::addColumn<QString>("expected");    // the folder shown afterwards, "" for unchanged
+    QTest::newRow("folder") << QStringList{u"pics"_s} << u"pics"_s;
+    QTest::newRow("two folders, first taken") << QStringList{u"pics"_s, u"more"_s} << u"pics"_s;
+    QTest::newRow("file") << QStringList{u"f.txt"_s} << QString();
+    QTest::newRow("file then folder") << QStringList{u"f.txt"_s, u"pics"_s} << QString();
+    QTest::newRow("hidden folder") << QStringList{u".hid"_s} << QString();
+    QTest::newRow("text") << QStringList{u"text:pics"_s} << QString();
+}
+
+void MainformTest::drops()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, expected);
+    TestDir dir;
+    dir.createFile(u"pics/p.jpg"_s);
+    dir.createFile(u"more/m.jpg"_s);
+    dir.createFile(u".hid/h.jpg"_s);
+    dir.createFile(u"f.txt"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    const QString boxBefore = w->Text1->text();
+
+    for (QWidget *target : {static_cast<QWidget *>(w->Text1), w->File1->viewport()}) {
+        openFolder(*w, dir.path());
+        QMimeData mime;
+        if (dropped.first().startsWith(u"text:"_s)) {
+            mime.setText(dir.filePath(dropped.first().mid(5)));
+        } else {
+            QList<QUrl> urls;
+            for (const QString &name : dropped)
+                urls.append(QUrl::fromLocalFile(dir.filePath(name)));
+            mime.setUrls(urls);
+        }
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), mime.hasUrls());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        const QString shown = expected.isEmpty() ? dir.path() : dir.filePath(expected);
+        QCOMPARE(w->file1().folder(), shown);
+        // Dropped text never lands in the folder box.
+        QCOMPARE(w->Text1->text(), expected.isEmpty() ? boxBefore : dir.filePath(expected));
+    }
+}
+
+void MainformTest::browseCancelledChangesNothing()
+{
+    TestDir dir;
+    dir.createFile(u"pics/p.jpg"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    const int runs = w->workingFolderRuns();
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QCOMPARE(shell.folderTitles, QStringList{u"Select Directory"_s});
+    QCOMPARE(w->Text1->text(), dir.path());
+    QCOMPARE(w->workingFolderRuns(), runs);
+
+    shell.folderAnswer = dir.filePath(u"pics"_s);
+    QTest::mouseDClick(w->Text1, Qt::LeftButton);
+    QCOMPARE(shell.folderTitles.size(), 2);
+    QCOMPARE(w->file1().names(), QStringList{u"p.jpg"_s});
+}
+
+void MainformTest::commandsDuringRunAreHeldBack()
+{
+    TestDir dir;
+    dir.createFile(u"x.txt"_s);
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    openFolder(*w, dir.path());
+    QTest::mouseClick(w->Option1[6], Qt::LeftButton);
+    // A second click while the run lets events through waits for the run to end; on the old
+    // rows it would try x.txt again.
+    QTimer::singleShot(0, w.get(), [&] { QTest::mouseClick(w->Command1, Qt::LeftButton); });
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QTRY_COMPARE(dir.entries(), (QStringList{u"AAx.Txt"_s, u"Rename.log"_s, u"Rename1.log"_s}));
+    QCOMPARE(shell.messages, QStringList());
+}
+
+void MainformTest::aboutAndHelp()
+{
+    QCOMPARE(Mainform::aboutCommandLine(u"torvane"_s),
+             u"about1.exe torvane/1.2.3/ファイルネームの一括変更、Htmlのリンク修正をします。"_s);
+    FakeShell shell;
+    Mainform w(shell);
+    w.About->trigger();
+    QCOMPARE(shell.programs, QStringList{u"about1"_s});
+    QCOMPARE(
+        shell.programArguments.first(),
+        QStringList{u"tst_mainform/1.2.3/ファイルネームの一括変更、Htmlのリンク修正をします。"_s});
+    w.Help->trigger();
+    QCOMPARE(shell.documents, QStringList{u"TorvaneHelp.HTM"_s});
+    w.ShowMsg->trigger();
+    w.ShowMsg->trigger();
+    QVERIFY(w.ShowMsg->isChecked());
+}
+
+QTEST_MAIN(MainformTest)
+#include "tst_mainform.moc"
