@@ -64,10 +64,10 @@ private:
 // Writes `contents` to a new file beside `path` and renames it over `path`, keeping the old
 // file's permissions, so a reader finds the old text or the new one, never a mix. A leftover
 // work file of that name is removed first; the work file is created exclusively.
-FsResult replaceFile(const QString &path, QByteArrayView contents);
+FsResult rewriteFile(const QString &path, QByteArrayView contents);
 
 // Puts a folder's entries (new names, renames) on the disk.
-FsResult syncFolder(const QString &folder);
+FsResult flushFolder(const QString &folder);
 
 // Whether a failure met in `folder` concerns the whole folder rather than one file: the folder
 // is gone or is no folder any more, it cannot be written, or its file system is full or

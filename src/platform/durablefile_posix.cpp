@@ -186,7 +186,7 @@ FsResult DurableFile::sync()
     return ::fdatasync(m_fd) == 0 ? FsResult::success() : lastError();
 }
 
-FsResult replaceFile(const QString &path, QByteArrayView contents)
+FsResult rewriteFile(const QString &path, QByteArrayView contents)
 {
     const QFileInfo info(path);
     const QString workPath = info.path() + u"/." + info.fileName() + u".torvane-new";
@@ -216,7 +216,7 @@ FsResult replaceFile(const QString &path, QByteArrayView contents)
     return result;
 }
 
-FsResult syncFolder(const QString &folder)
+FsResult flushFolder(const QString &folder)
 {
     const int fd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

@@ -171,7 +171,7 @@ FsResult commit(const ProfileText::Edit &edit)
     }
     text.apply(edit);
     const auto bytes = text.fileBytes();
-    FsResult result = bytes ? replaceFile(iniPath, *bytes) : FsResult::fromErrno(EILSEQ);
+    FsResult result = bytes ? rewriteFile(iniPath, *bytes) : FsResult::fromErrno(EILSEQ);
     c.clear(); // the file at the path is a new one now, or the text no longer matches it
     return result;
 }
@@ -294,6 +294,7 @@ IniSection readIniSection(const QString &section)
         const ProfileText &text = *cache().text;
         out.exists = text.sectionIndex(section) >= 0;
         out.entries = text.entryCount(section);
+        out.fileEmpty = text.size() == 0;
     }
     return out;
 }
@@ -316,7 +317,7 @@ FsResult syncIniFile()
         return FsResult::success();
     if (FsResult synced = c.file.sync(); !synced)
         return synced;
-    return syncFolder(QFileInfo(iniPath).path());
+    return flushFolder(QFileInfo(iniPath).path());
 }
 
 void closeIniFile()

@@ -87,6 +87,7 @@ struct IniSection
     FsResult result; // whether the file could be read
     bool exists = false;
     qsizetype entries = 0;
+    bool fileEmpty = false;
 };
 IniSection readIniSection(const QString &section);
 

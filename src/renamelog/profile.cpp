@@ -292,8 +292,12 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
                  i = section.entries[size_t(i)].nextSameKey) {
                 const Entry &entry = section.entries[size_t(i)];
                 if (keyBytes(entry) == *prefix &&
-                    QByteArrayView(m_data).sliced(entry.keyStart).startsWith(expected))
-                    return Found{si, i};
+                    QByteArrayView(m_data).sliced(entry.keyStart).startsWith(expected)) {
+                    qsizetype start = entry.keyStart + expected.size();
+                    while (start < entry.valueEnd && isBlank(m_data[start]))
+                        ++start;
+                    return Found{si, i, start};
+                }
             }
         }
     }
@@ -321,7 +325,7 @@ std::optional<QString> ProfileText::value(Found at) const
 {
     const Entry &entry = m_sections[size_t(at.section)].entries[size_t(at.entry)];
     const char *d = m_data.constData();
-    qsizetype start = entry.valueStart;
+    qsizetype start = at.valueStart >= 0 ? at.valueStart : entry.valueStart;
     qsizetype end = entry.valueEnd;
     if (end - start >= 2 && d[start] == d[end - 1] && (d[start] == '"' || d[start] == '\'')) {
         ++start;

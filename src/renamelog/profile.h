@@ -34,6 +34,7 @@ public:
     {
         qsizetype section = -1;
         qsizetype entry = -1;
+        qsizetype valueStart = -1; // where the value begins when the key holds "="
     };
     // The entry that answers for `key`: the first whose key is the trimmed `key`; else, for a
     // key holding "=" (which the split at the first "=" can never give), the first line that is

@@ -109,8 +109,9 @@ UndoResult undoRenames(const QString &folder, const QString &log, Reporter &repo
         reporter.showMessage(QFileInfo(log).fileName() + u": " + logged.result.text());
         return out;
     }
-    // A file of that name without the log's section is someone else's file: leave it be.
-    if (!logged.exists) {
+    // A file of that name without the log's section is someone else's file: leave it be. An
+    // empty one is what a run cut off right after creating its log leaves.
+    if (!logged.exists && !logged.fileEmpty) {
         reporter.showMessage(missingLogMessage.toString());
         return out;
     }

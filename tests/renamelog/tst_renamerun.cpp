@@ -1,0 +1,314 @@
+#include "recordingreporter.h"
+#include "renamelog/inistore.h"
+#include "support/privileges.h"
+#include "support/testdir.h"
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QList<RenameRow>)
+
+namespace {
+
+QByteArray logOf(const QString &dir, const QList<QPair<QString, QString>> &entries)
+{
+    QByteArray out = "[renames]\r\n";
+    for (const auto &[newName, formerName] : entries)
+        out += (dir + u'/' + newName + u'=' + dir + u'/' + formerName + u"\r\n").toUtf8();
+    return out;
+}
+
+// Each file holds its own first name, so wherever it ends up it tells where it came from.
+void createNamed(TestDir &dir, const QStringList &names)
+{
+    for (const QString &name : names)
+        dir.createFile(name, name.toUtf8());
+}
+
+} // namespace
+
+class RenameRunTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { iniPath = u"/kept"_s; }
+    void cleanup() { QCOMPARE(iniPath, u"/kept"_s); }
+
+    void countsDifferMeansError();
+    void renamesAndLogsEachFile();
+    void failedRowsAreReportedAndNotLogged_data();
+    void failedRowsAreReportedAndNotLogged();
+    void leavesRenameLogsAlone();
+    void noEntryNoLog();
+    void logNameCountsEveryEntry();
+    void sumsUpManyFailures();
+    void stopsWhenTheFolderIsGone();
+    void stopsWhenTheFolderIsReadOnly_data();
+    void stopsWhenTheFolderIsReadOnly();
+    void stopsWhenTheDiskIsFull();
+};
+
+void RenameRunTest::countsDifferMeansError()
+{
+    TestDir dir;
+    createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
+    RecordingReporter reporter;
+    const auto result = runRenames(dir.path(), {u"a.txt"_s, u"b.txt"_s}, {{u"A.Txt"_s, true}},
+                                   LogMode::On, reporter);
+    QVERIFY(!result.started);
+    QCOMPARE(reporter.messages, QStringList{u"Error"_s});
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
+}
+
+void RenameRunTest::renamesAndLogsEachFile()
+{
+    TestDir dir;
+    createNamed(dir, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
+    RecordingReporter reporter;
+    const auto result = runRenames(dir.path() + u"//"_s, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s},
+                                   {{u"A.Txt"_s, true}, {u"B.Txt"_s, true}, {u"C.Txt"_s, false}},
+                                   LogMode::On, reporter);
+    QVERIFY(reporter.messages.isEmpty());
+    QCOMPARE(result.renamed, (QStringList{u"a.txt"_s, u"b.txt"_s}));
+    QCOMPARE(result.logPath, dir.filePath(u"Rename.log"_s));
+    QVERIFY(result.logSync.ok());
+    QCOMPARE(dir.entries(), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"Rename.log"_s, u"c.txt"_s}));
+    QCOMPARE(dir.read(u"A.Txt"_s), QByteArray("a.txt"));
+    QCOMPARE(dir.read(u"Rename.log"_s),
+             logOf(dir.path(), {{u"A.Txt"_s, u"a.txt"_s}, {u"B.Txt"_s, u"b.txt"_s}}));
+}
+
+void RenameRunTest::failedRowsAreReportedAndNotLogged_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<RenameRow>>("rows");
+    QTest::addColumn<int>("logMode");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("logged"); // new=former pairs, in order
+
+    const int on = int(LogMode::On);
+    QTest::newRow("name taken") << QStringList{u"a.txt"_s, u"b.txt"_s}
+                                << QList<RenameRow>{{u"a.txt"_s, u"b.txt"_s, true}} << on
+                                << QStringList{u"a.txt"_s, u"b.txt"_s}
+                                << QStringList{u"a.txt is not rename"_s} << QStringList{};
+    QTest::newRow("two rows, one new name")
+        << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
+        << QList<RenameRow>{{u"a.txt"_s, u"x.txt"_s, true},
+                            {u"b.txt"_s, u"x.txt"_s, true},
+                            {u"c.txt"_s, u"y.txt"_s, true}}
+        << on << QStringList{u"Rename.log"_s, u"b.txt"_s, u"x.txt"_s, u"y.txt"_s}
+        << QStringList{u"b.txt is not rename"_s} << QStringList{u"x.txt=a.txt"_s, u"y.txt=c.txt"_s};
+    QTest::newRow("file gone since the preview")
+        << QStringList{u"b.txt"_s}
+        << QList<RenameRow>{{u"a.txt"_s, u"x.txt"_s, true}, {u"b.txt"_s, u"y.txt"_s, true}} << on
+        << QStringList{u"Rename.log"_s, u"y.txt"_s} << QStringList{u"a.txt is not rename"_s}
+        << QStringList{u"y.txt=b.txt"_s};
+    QTest::newRow("bad new names")
+        << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << QList<RenameRow>{{u"a.txt"_s, u"x/y.txt"_s, true}, {u"b.txt"_s, u""_s, true}} << on
+        << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << QStringList{u"a.txt is not rename\nb.txt is not rename"_s} << QStringList{};
+    const QList<RenameRow> unloggable{{u"a.txt"_s, u"x=y.txt"_s, true},
+                                      {u"b.txt"_s, u"b.txt "_s, true},
+                                      {u"c.txt"_s, u"c\nd.txt"_s, true},
+                                      {u"d\re.txt"_s, u"d.txt"_s, true}};
+    const QStringList unloggableFiles{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d\re.txt"_s};
+    QTest::newRow("names a log cannot hold")
+        << unloggableFiles << unloggable << on << unloggableFiles
+        << QStringList{u"a.txt is not rename\nb.txt is not rename\nc.txt is not rename\n"
+                       u"d\re.txt is not rename"_s}
+        << QStringList{};
+    QTest::newRow("the same names without a log")
+        << unloggableFiles << unloggable << int(LogMode::Off)
+        << QStringList{u"b.txt "_s, u"c\nd.txt"_s, u"d.txt"_s, u"x=y.txt"_s} << QStringList{}
+        << QStringList{};
+}
+
+void RenameRunTest::failedRowsAreReportedAndNotLogged()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<RenameRow>, rows);
+    QFETCH(int, logMode);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, logged);
+    TestDir dir;
+    createNamed(dir, files);
+    RecordingReporter reporter;
+    runRenames(dir.path(), rows, LogMode(logMode), reporter);
+    QCOMPARE(reporter.messages, messages);
+    QCOMPARE(dir.entries(), after);
+    // Every file kept its contents: nothing was replaced.
+    for (const QString &name : after) {
+        if (name != u"Rename.log"_s)
+            QVERIFY(files.contains(QString::fromUtf8(dir.read(name))));
+    }
+    QList<QPair<QString, QString>> entries;
+    for (const QString &pair : logged)
+        entries.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+    QCOMPARE(dir.read(u"Rename.log"_s),
+             logged.isEmpty() ? QByteArray() : logOf(dir.path(), entries));
+}
+
+void RenameRunTest::leavesRenameLogsAlone()
+{
+    TestDir dir;
+    createNamed(dir, {u"Rename.log"_s, u"old_RENAME_list.LOG"_s, u"catalog"_s});
+    RecordingReporter reporter;
+    const auto result = runRenames(dir.path(),
+                                   {{u"Rename.log"_s, u"X.Log"_s, true},
+                                    {u"old_RENAME_list.LOG"_s, u"Y.Log"_s, true},
+                                    {u"catalog"_s, u"Catalog"_s, true}},
+                                   LogMode::On, reporter);
+    QVERIFY(reporter.messages.isEmpty());
+    QCOMPARE(result.renamed, QStringList{u"catalog"_s});
+    QCOMPARE(dir.entries(), (QStringList{u"Catalog"_s, u"Rename.log"_s, u"Rename1.log"_s,
+                                         u"old_RENAME_list.LOG"_s}));
+    QCOMPARE(dir.read(u"Rename1.log"_s), logOf(dir.path(), {{u"Catalog"_s, u"catalog"_s}}));
+}
+
+void RenameRunTest::noEntryNoLog()
+{
+    TestDir dir;
+    createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
+    RecordingReporter reporter;
+    runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, false}, {u"b.txt"_s, u"b.txt"_s, true}},
+               LogMode::On, reporter);
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
+    runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::Off, reporter);
+    QCOMPARE(dir.entries(), (QStringList{u"A.Txt"_s, u"b.txt"_s}));
+    QVERIFY(reporter.messages.isEmpty());
+}
+
+void RenameRunTest::logNameCountsEveryEntry()
+{
+    TestDir dir;
+    createNamed(dir, {u"a.txt"_s, u"Rename.log"_s, u"RenameHistory.log"_s});
+    dir.createFolder(u"Rename4.log"_s);
+    dir.createSymlink(dir.filePath(u"nowhere"_s), u"rename7.LOG"_s);
+    RecordingReporter reporter;
+    const auto result =
+        runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::On, reporter);
+    QCOMPARE(result.logPath, dir.filePath(u"Rename8.log"_s));
+    QCOMPARE(dir.read(u"Rename8.log"_s), logOf(dir.path(), {{u"A.Txt"_s, u"a.txt"_s}}));
+}
+
+void RenameRunTest::sumsUpManyFailures()
+{
+    TestDir dir;
+    QList<RenameRow> rows;
+    QStringList lines;
+    for (int i = 0; i < 25; ++i) {
+        rows.append({u"gone%1.jpg"_s.arg(i), u"new%1.jpg"_s.arg(i), true});
+        if (i < listedFailures)
+            lines.append(u"gone%1.jpg is not rename"_s.arg(i));
+    }
+    lines.append(u"... and 15 more files are not rename"_s);
+    RecordingReporter reporter;
+    const auto result = runRenames(dir.path(), rows, LogMode::On, reporter);
+    QCOMPARE(result.failures.size(), 25);
+    QCOMPARE(reporter.messages, QStringList{lines.join(u'\n')});
+    QCOMPARE(dir.entries(), QStringList{});
+}
+
+void RenameRunTest::stopsWhenTheFolderIsGone()
+{
+    TestDir dir;
+    createNamed(dir, {u"pics/a.jpg"_s, u"pics/b.jpg"_s});
+    const QString folder = dir.filePath(u"pics"_s);
+    QVERIFY(QDir(folder).removeRecursively());
+    RecordingReporter reporter;
+    const auto result =
+        runRenames(folder, {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
+                   LogMode::Off, reporter);
+    QVERIFY(result.stoppedBy);
+    QCOMPARE(result.stoppedBy->formerName, u"a.jpg"_s);
+    QCOMPARE(reporter.messages.size(), 1);
+    QVERIFY(reporter.messages[0].startsWith(u"a.jpg is not rename\n"_s));
+    QVERIFY(
+        reporter.messages[0].endsWith(u"Renaming stopped; the files after it were not renamed."_s));
+}
+
+void RenameRunTest::stopsWhenTheFolderIsReadOnly_data()
+{
+    QTest::addColumn<int>("logMode");
+    QTest::newRow("log on") << int(LogMode::On);
+    QTest::newRow("log off") << int(LogMode::Off);
+}
+
+void RenameRunTest::stopsWhenTheFolderIsReadOnly()
+{
+    QFETCH(int, logMode);
+    TestDir dir;
+    createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+    // Exit codes: 0 as expected, 1 not stopped, 2 not one message.
+    const int code = runUnprivileged([&] {
+        RecordingReporter reporter;
+        const auto result =
+            runRenames(dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
+                       LogMode(logMode), reporter);
+        if (!result.stoppedBy || !result.renamed.isEmpty())
+            return 1;
+        return reporter.messages.size() == 1 ? 0 : 2;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(dir.entries(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+}
+
+void RenameRunTest::stopsWhenTheDiskIsFull()
+{
+    if (!canMountTmpfs())
+        QSKIP("needs root for a private tmpfs");
+    TestDir dir;
+    // Renames take no space on a tmpfs, log lines do: the log fills its few pages part way.
+    QStringList names;
+    QList<RenameRow> rows;
+    for (int i = 0; i < 300; ++i) {
+        names.append(u"%1-%2.jpg"_s.arg(i, 3, 10, QChar(u'0')).arg(QString(80, u'x')));
+        rows.append({names.last(), u"N%1.jpg"_s.arg(i, 3, 10, QChar(u'0')), true});
+    }
+    // Exit codes: 0 as expected, 1 not stopped part way, 2 a renamed file without its entry,
+    // 3 not one message, 4 undo left something, 5 a file not back under its name, 9 no fixture.
+    const int code = runWithTmpfs(dir.path(), 16 * 1024, [&] {
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly))
+                return 9;
+        }
+        RecordingReporter reporter;
+        const auto result = runRenames(dir.path(), rows, LogMode::On, reporter);
+        if (!result.stoppedBy || result.renamed.isEmpty() || result.renamed.size() == rows.size())
+            return 1;
+        {
+            const IniPathGuard guard(result.logPath);
+            for (const QString &former : result.renamed) {
+                const qsizetype i = names.indexOf(former);
+                if (getIniValue(u"renames"_s, dir.filePath(rows[i].newName)) !=
+                    dir.filePath(former))
+                    return 2;
+            }
+        }
+        if (reporter.messages.size() != 1)
+            return 3;
+        const UndoResult undone = undoRenames(dir.path(), result.logPath, reporter);
+        if (!undone.left.isEmpty() || !undone.logDeleted)
+            return 4;
+        return dir.entries() == QStringList(names.begin(), names.end()) ? 0 : 5;
+    });
+    QCOMPARE(code, 0);
+}
+
+QTEST_GUILESS_MAIN(RenameRunTest)
+#include "tst_renamerun.moc"

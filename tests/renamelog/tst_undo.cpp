@@ -1,0 +1,359 @@
+#include "recordingreporter.h"
+#include "renamelog/inistore.h"
+#include "support/privileges.h"
+#include "support/testdir.h"
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bytes of a literal that holds NULs.
+template<size_t N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+// Each file holds its own first name, so wherever it ends up it tells where it came from.
+void createNamed(TestDir &dir, const QStringList &names)
+{
+    for (const QString &name : names)
+        dir.createFile(name, QFileInfo(name).fileName().toUtf8());
+}
+
+// Every file (the logs aside) is back under the name it holds.
+bool allBack(const TestDir &dir, const QString &sub = {})
+{
+    const QString prefix = sub.isEmpty() ? QString() : sub + u'/';
+    const QStringList names =
+        QDir(dir.filePath(sub)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(u"Rename"_s) && dir.read(prefix + name) != name.toUtf8())
+            return false;
+    }
+    return true;
+}
+
+// "[renames]" and one line per "new=former" pair, the names taken in `folder`.
+QByteArray logOf(const QString &folder, const QStringList &pairs)
+{
+    QByteArray out = "[renames]\r\n";
+    for (const QString &pair : pairs) {
+        const QString newName = pair.section(u'=', 0, 0);
+        const QString former = pair.section(u'=', 1);
+        out += (folder + u'/' + newName + u'=' +
+                (former.startsWith(u'/') ? former : folder + u'/' + former) + u"\r\n")
+                   .toUtf8();
+    }
+    return out;
+}
+
+} // namespace
+
+class UndoTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { iniPath = u"/kept"_s; }
+    void cleanup() { QCOMPARE(iniPath, u"/kept"_s); }
+
+    void undoesARun_data();
+    void undoesARun();
+    void missingLog();
+    void orderDoesNotMatter_data();
+    void orderDoesNotMatter();
+    void keysAreExact();
+    void onlyIntoItsOwnFolder();
+    void unrestoredEntriesStay();
+    void caseRenameCutOff();
+    void badLogs_data();
+    void badLogs();
+    void millionEntryLog();
+    void readOnlyFolderKeepsTheLog();
+    void deletesOnlyLogs();
+};
+
+void UndoTest::undoesARun_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("newNames");
+
+    QTest::newRow("plain") << u"pics"_s << QStringList{u"a.jpg"_s, u"b.jpg"_s}
+                           << QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s};
+    QTest::newRow("to and from dot names") << u"pics"_s << QStringList{u"a.txt"_s, u".profile"_s}
+                                           << QStringList{u".Txt"_s, u"Profile"_s};
+    QTest::newRow("names the format treats specially")
+        << u"pics"_s << QStringList{u" lead.txt"_s, u"trail.txt "_s, u";semi.txt"_s, u"[br].txt"_s,
+                                    u"k=v.txt"_s,   u"\"q\""_s,      u"写真.jpg"_s}
+        << QStringList{u"1.txt"_s, u"2.txt"_s, u"3.txt"_s, u"4.txt"_s,
+                       u"5.txt"_s, u" 6"_s,    u";[7]"_s};
+    QTest::newRow("folder holding = ; [ and blanks")
+        << u"a=b; [c] d "_s << QStringList{u"x.txt"_s, u"y.txt"_s}
+        << QStringList{u"X.Txt"_s, u"Y.Txt"_s};
+    QTest::newRow("paths past 255 bytes")
+        << QString(120, u'f') << QStringList{QString(200, u'a'), QString(200, u'b')}
+        << QStringList{QString(210, u'c'), QString(210, u'd')};
+}
+
+void UndoTest::undoesARun()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, newNames);
+    TestDir dir;
+    dir.createFolder(folder);
+    QStringList paths;
+    QList<RenameRow> rows;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        paths.append(folder + u'/' + files[i]);
+        rows.append({files[i], newNames[i], true});
+    }
+    createNamed(dir, paths);
+    dir.createFile(folder + u"/.hidden"_s, ".hidden"); // not in the log, left alone
+
+    RecordingReporter reporter;
+    const auto run = runRenames(dir.filePath(folder), rows, LogMode::On, reporter);
+    QCOMPARE(reporter.messages, QStringList{});
+    QCOMPARE(run.renamed, files);
+    const UndoResult undone = undoRenames(dir.filePath(folder), run.logPath, reporter);
+    QCOMPARE(reporter.messages, QStringList{});
+    QCOMPARE(undone.restored.size(), files.size());
+    QVERIFY(undone.logDeleted);
+    QStringList expected = files;
+    expected.append(u".hidden"_s);
+    expected.sort();
+    QStringList after =
+        QDir(dir.filePath(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    after.sort();
+    QCOMPARE(after, expected);
+    QVERIFY(allBack(dir, folder));
+}
+
+void UndoTest::missingLog()
+{
+    TestDir dir;
+    createNamed(dir, {u"b.jpg"_s});
+    dir.createFolder(u"Rename1.log"_s);
+    RecordingReporter reporter;
+    for (const QString &log : {u"Rename.log"_s, u"Rename1.log"_s}) {
+        const UndoResult undone = undoRenames(dir.path(), dir.filePath(log), reporter);
+        QVERIFY(!undone.logRead);
+    }
+    QCOMPARE(reporter.messages, QStringList(2, u"Ther is no Rename.log\r\n Undo is Failure"_s));
+    QCOMPARE(dir.entries(), (QStringList{u"Rename1.log"_s, u"b.jpg"_s}));
+}
+
+void UndoTest::orderDoesNotMatter_data()
+{
+    QTest::addColumn<QStringList>("pairs");
+    QTest::newRow("chain first") << QStringList{u"00001.jpg=00002.jpg"_s, u"00002.jpg=a.jpg"_s};
+    QTest::newRow("chain last") << QStringList{u"00002.jpg=a.jpg"_s, u"00001.jpg=00002.jpg"_s};
+}
+
+void UndoTest::orderDoesNotMatter()
+{
+    QFETCH(QStringList, pairs);
+    TestDir dir;
+    dir.createFile(u"00001.jpg"_s, "00002.jpg");
+    dir.createFile(u"00002.jpg"_s, "a.jpg");
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), pairs));
+    RecordingReporter reporter;
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(reporter.messages, QStringList{});
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(dir.entries(), (QStringList{u"00002.jpg"_s, u"a.jpg"_s}));
+    QVERIFY(allBack(dir));
+}
+
+void UndoTest::keysAreExact()
+{
+    TestDir dir;
+    createNamed(dir, {u"aa.jpg"_s});
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s}));
+    RecordingReporter reporter;
+    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(dir.entries(), QStringList{u"aa.jpg"_s});
+}
+
+void UndoTest::onlyIntoItsOwnFolder()
+{
+    TestDir dir;
+    createNamed(
+        dir, {u"pics/a.jpg"_s, u"pics/b.jpg"_s, u"pics/c.jpg"_s, u"pics/d.jpg"_s, u"pics/e.jpg"_s});
+    dir.createFolder(u"pics/sub"_s);
+    const QString pics = dir.filePath(u"pics"_s);
+    const QByteArray log =
+        logOf(pics, {u"a.jpg="_s + dir.filePath(u"a.jpg"_s), u"b.jpg="_s + pics + u"/../b2.jpg"_s,
+                     u"c.jpg="_s + pics + u"/sub/c.jpg"_s, u"d.jpg=/"_s}) +
+        (pics + u"/e.jpg=e2.jpg\r\n"_s).toUtf8();
+    dir.createFile(u"pics/Rename.log"_s, log);
+    RecordingReporter reporter;
+    const UndoResult undone = undoRenames(pics, pics + u"/Rename.log"_s, reporter);
+    QCOMPARE(undone.left.size(), 5);
+    QCOMPARE(dir.entries(), QStringList{u"pics"_s});
+    QStringList inPics = QDir(pics).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    inPics.sort();
+    QCOMPARE(inPics, (QStringList{u"Rename.log"_s, u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s,
+                                  u"e.jpg"_s, u"sub"_s}));
+    QVERIFY(QDir(pics + u"/sub"_s).isEmpty());
+    QCOMPARE(dir.read(u"pics/Rename.log"_s), log);
+    QCOMPARE(reporter.messages.size(), 1);
+    QVERIFY(reporter.messages[0].endsWith(u"Their entries stay in Rename.log."_s));
+}
+
+void UndoTest::unrestoredEntriesStay()
+{
+    TestDir dir;
+    createNamed(dir, {u"X1.jpg"_s, u"X2.jpg"_s, u"b.jpg"_s});
+    dir.createFile(u"Rename.log"_s,
+                   logOf(dir.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
+    RecordingReporter reporter;
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(undone.restored, QStringList{u"a.jpg"_s});
+    QCOMPARE(undone.left.size(), 1);
+    QVERIFY(!undone.logDeleted);
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"X2.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(dir.read(u"X2.jpg"_s), QByteArray("X2.jpg"));
+    QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s}));
+    QCOMPARE(reporter.messages,
+             QStringList{u"X2.jpg is not renamed back to "_s + dir.filePath(u"b.jpg"_s) +
+                         u"\nTheir entries stay in Rename.log."_s});
+
+    // Once the way is free, the next undo finishes the job.
+    QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
+    const UndoResult again = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(again.restored, QStringList{u"b.jpg"_s});
+    QVERIFY(again.logDeleted);
+}
+
+void UndoTest::caseRenameCutOff()
+{
+    TestDir dir;
+    const QString temp = QFileInfo(caseRenameTempPath(dir.filePath(u"a.jpg"_s))).fileName();
+    dir.createFile(temp, "a.jpg");
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"A.jpg=a.jpg"_s}));
+    RecordingReporter reporter;
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(reporter.messages, QStringList{});
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(dir.entries(), QStringList{u"a.jpg"_s});
+    QCOMPARE(dir.read(u"a.jpg"_s), QByteArray("a.jpg"));
+}
+
+void UndoTest::badLogs_data()
+{
+    QTest::addColumn<QByteArray>("log"); // "%D" stands for the folder
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("messages");
+
+    const QStringList kept{u"Rename.log"_s, u"X.jpg"_s};
+    QTest::newRow("empty: what a cut-off run leaves")
+        << QByteArray() << QStringList{u"X.jpg"_s} << 0;
+    QTest::newRow("binary") << raw("\x7F"
+                                   "ELF\x02\x01\x00\xFF\xFE\r\n\x00=\x00")
+                            << kept << 1;
+    QTest::newRow("only other sections")
+        << QByteArray("[other]\r\n%D/X.jpg=%D/a.jpg\r\n") << kept << 1;
+    QTest::newRow("UTF-8 mark, LF ends")
+        << QByteArray("\xEF\xBB\xBF[renames]\n%D/X.jpg=%D/a.jpg\n") << QStringList{u"a.jpg"_s} << 0;
+    QTest::newRow("CR ends, other sections around")
+        << QByteArray("[x]\r%D/X.jpg=%D/z.jpg\r[Renames]\r%D/X.jpg=%D/a.jpg\r[y]\r")
+        << QStringList{u"a.jpg"_s} << 0;
+    QTest::newRow("duplicate keys: the first wins")
+        << QByteArray("[renames]\r\n%D/X.jpg=%D/a.jpg\r\n%D/X.jpg=%D/z.jpg\r\n")
+        << QStringList{u"a.jpg"_s} << 0;
+    QTest::newRow("NUL inside the value")
+        << raw("[renames]\r\n%D/X.jpg=%D/a.jpg\x00z\r\n") << kept << 1;
+}
+
+void UndoTest::badLogs()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, after);
+    QFETCH(int, messages);
+    TestDir dir;
+    dir.createFile(u"X.jpg"_s, "a.jpg");
+    log.replace("%D", QFile::encodeName(dir.path()));
+    dir.createFile(u"Rename.log"_s, log);
+    RecordingReporter reporter;
+    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(dir.entries(), after);
+    QCOMPARE(reporter.messages.size(), messages);
+    if (after.contains(u"Rename.log"_s))
+        QCOMPARE(dir.read(u"Rename.log"_s), log);
+}
+
+void UndoTest::millionEntryLog()
+{
+    TestDir dir;
+    const QByteArray d = QFile::encodeName(dir.path());
+    QByteArray log = "[renames]\r\n";
+    log.reserve(qsizetype(d.size() * 2 + 30) * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        log += d + "/n" + QByteArray::number(i) + '=' + d + "/o" + QByteArray::number(i) + "\r\n";
+    dir.createFile(u"Rename.log"_s, log);
+    dir.createFile(u"n0"_s, "o0");
+    dir.createFile(u"n500000"_s, "o500000");
+    dir.createFile(u"n999999"_s, "o999999");
+    RecordingReporter reporter;
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    QCOMPARE(reporter.messages, QStringList{});
+    QCOMPARE(undone.restored.size(), 3);
+    QCOMPARE(dir.entries(), (QStringList{u"o0"_s, u"o500000"_s, u"o999999"_s}));
+    QVERIFY(allBack(dir));
+}
+
+void UndoTest::readOnlyFolderKeepsTheLog()
+{
+    TestDir dir;
+    createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
+    RecordingReporter reporter;
+    const auto run =
+        runRenames(dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
+                   LogMode::On, reporter);
+    const QByteArray log = dir.read(u"Rename.log"_s);
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+    // Exit codes: 0 as expected, 1 something renamed back or the log deleted, 2 not one message.
+    const int code = runUnprivileged([&] {
+        RecordingReporter childReporter;
+        const UndoResult undone = undoRenames(dir.path(), run.logPath, childReporter);
+        if (!undone.restored.isEmpty() || undone.logDeleted || undone.left.size() != 2)
+            return 1;
+        return childReporter.messages.size() == 1 ? 0 : 2;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(dir.entries(), (QStringList{u"1.jpg"_s, u"2.jpg"_s, u"Rename.log"_s}));
+    QCOMPARE(dir.read(u"Rename.log"_s), log);
+}
+
+void UndoTest::deletesOnlyLogs()
+{
+    TestDir dir;
+    createNamed(dir, {u"Rename.log"_s, u"rename1.LOG"_s, u"RenameHistory.log"_s, u"a.jpg"_s});
+    dir.createFolder(u"Rename2.log"_s);
+    RecordingReporter reporter;
+    const LogDeletion deletion = deleteLogs(
+        dir.path(),
+        {u"Rename.log"_s, u"rename1.LOG"_s, u"Rename2.log"_s, u"RenameHistory.log"_s, u"a.jpg"_s},
+        reporter);
+    QCOMPARE(deletion.deleted, (QStringList{u"rename1.LOG"_s, u"Rename.log"_s}));
+    QCOMPARE(dir.entries(), (QStringList{u"Rename2.log"_s, u"RenameHistory.log"_s, u"a.jpg"_s}));
+    QCOMPARE(reporter.messages.size(), 1);
+    QVERIFY(reporter.messages[0].startsWith(u"Rename2.log is not deleted"_s));
+}
+
+QTEST_GUILESS_MAIN(UndoTest)
+#include "tst_undo.moc"
