@@ -8,80 +8,20 @@
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 
+#include "benchutil.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace torvane;
 using namespace Qt::StringLiterals;
-
-extern char **environ;
+using namespace bench;
 
 namespace {
-
-void fillFolder(const QString &folder, int count)
-{
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    static const char *const extensions[] = {".jpg",  ".JPG",    ".txt", ".png",
-                                             ".html", ".tar.gz", "",     ".log"};
-    const QByteArray base = QFile::encodeName(folder) + '/';
-    for (int i = 0; i < count; ++i) {
-        QByteArray name = (i % 10 == 0) ? QByteArray("写真_") : QByteArray("photo_");
-        if (i % 50 == 0)
-            name.prepend('.');
-        name += QByteArray::number(i) + extensions[i % 8];
-        const QByteArray path = base + name;
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
-void touchFolder(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder) + "/.touch";
-    ::close(::open(path.constData(), O_CREAT | O_WRONLY, 0644));
-    ::unlink(path.constData());
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double timeLs(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    QElapsedTimer timer;
-    timer.start();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char lcAll[] = "LC_ALL=C.UTF-8";
-    char *env[] = {lcAll, nullptr};
-    char ls[] = "ls";
-    char one[] = "-1";
-    char *argv[] = {ls, one, const_cast<char *>(path.constData()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ls", &actions, nullptr, argv, env) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return timer.nsecsElapsed() / 1e6;
-}
 
 struct Opened
 {
@@ -112,13 +52,6 @@ Opened openFolder(const QString &folder, std::shared_ptr<SnapshotCache> cache)
     return {preview.size(), types.size()};
 }
 
-long peakKb()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,24 +73,22 @@ int main(int argc, char **argv)
         // Changed a moment ago (as after a rename run): no reading may be reused.
         for (int run = 0; run < 5; ++run) {
             touchFolder(folder);
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = nowNs();
             openFolder(folder, std::make_shared<SnapshotCache>());
-            changed.push_back(timer.nsecsElapsed() / 1e6);
+            changed.push_back(msSince(start));
         }
         ::sleep(3);
         for (int run = 0; run < 5; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = nowNs();
             openFolder(folder, std::make_shared<SnapshotCache>());
-            unchanged.push_back(timer.nsecsElapsed() / 1e6);
+            unchanged.push_back(msSince(start));
         }
         const double lsMs = median(ls);
-        const double peakMb = peakKb() / 1024.0;
+        const double peak = peakMb();
         std::printf("%-8d %-28s %10.1f %10.1f %8.2f %10.1f\n", count, "folder changed just now",
-                    median(changed), lsMs, median(changed) / lsMs, peakMb);
+                    median(changed), lsMs, median(changed) / lsMs, peak);
         std::printf("%-8d %-28s %10.1f %10.1f %8.2f %10.1f\n", count, "folder unchanged",
-                    median(unchanged), lsMs, median(unchanged) / lsMs, peakMb);
+                    median(unchanged), lsMs, median(unchanged) / lsMs, peak);
         QDir(folder).removeRecursively();
     }
     return 0;

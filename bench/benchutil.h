@@ -1,0 +1,25 @@
+#pragma once
+
+// What the benchmark programs share: test folders, the baselines and the figures.
+
+#include <QString>
+
+#include <vector>
+
+namespace bench {
+
+// A folder of `count` empty files with mixed extensions; one in ten has a Japanese name, one in
+// fifty is hidden.
+void fillFolder(const QString &folder, int count);
+// Makes the folder count as changed a moment ago.
+void touchFolder(const QString &folder);
+// `LC_ALL=C.UTF-8 ls -1 FOLDER > /dev/null`, in milliseconds.
+double timeLs(const QString &folder);
+double median(std::vector<double> values);
+// The process's peak resident memory so far, in megabytes.
+double peakMb();
+// Milliseconds since `start` (from nowNs()).
+qint64 nowNs();
+double msSince(qint64 startNs);
+
+} // namespace bench
