@@ -1,0 +1,29 @@
+#pragma once
+
+#include "workbench/renamerun.h"
+
+#include <QList>
+#include <QStringList>
+
+// The folder a killed run works on, and its rows. Each file holds its own name.
+inline QStringList killFixtureFiles()
+{
+    return {QStringLiteral("a.jpg"),      QStringLiteral("b.jpg"),    QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg"),      QStringLiteral("e.jpg"),    QStringLiteral("taken.jpg"),
+            QStringLiteral("Rename.log"), QStringLiteral("00002.jpg")};
+}
+
+inline QList<torvane::RenameRow> killFixtureRows()
+{
+    using R = torvane::RenameRow;
+    return {
+        R{QStringLiteral("00002.jpg"), QStringLiteral("00001.jpg"), true}, // frees 00002.jpg
+        R{QStringLiteral("a.jpg"), QStringLiteral("00002.jpg"), true},     // takes it
+        R{QStringLiteral("gone.jpg"), QStringLiteral("x.jpg"), true},      // entry taken back
+        R{QStringLiteral("b.jpg"), QStringLiteral("taken.jpg"), true},     // refused up front
+        R{QStringLiteral("Rename.log"), QStringLiteral("R.Log"), true},    // left alone
+        R{QStringLiteral("c.jpg"), QStringLiteral(".Jpg"), true},
+        R{QStringLiteral("d.jpg"), QStringLiteral("c.jpg"), true}, // takes c's old name
+        R{QStringLiteral("e.jpg"), QStringLiteral("E.Jpg"), false},
+    };
+}
