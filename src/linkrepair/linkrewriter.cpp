@@ -1,0 +1,351 @@
+#include "linkrepair/linkrewriter.h"
+
+#include "linkrepair/pageencoding.h"
+#include "platform/filesystem.h"
+#include "platform/pagefiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace torvane {
+
+namespace {
+
+constexpr qsizetype chunkSize = qsizetype(1) << 20;
+
+template<typename Unit> bool endsWithMarker(const Unit *text, qsizetype equals)
+{
+    // (c | 0x20) == letter holds for exactly that letter in either case.
+    const auto endsWith = [&](const char *word, qsizetype length) {
+        if (equals < length)
+            return false;
+        for (qsizetype k = 0; k < length; ++k) {
+            if ((char16_t(text[equals - length + k]) | 0x20) != char16_t(word[k]))
+                return false;
+        }
+        return true;
+    };
+    return endsWith("href", 4) || endsWith("src", 3) || endsWith("background", 10);
+}
+
+// The same test on raw bytes. Exact for UTF-8; in other ASCII-compatible encodings it may also
+// answer yes for a second byte that looks like a letter, which the decoded line then settles.
+bool mayHoldLinkMarker(QByteArrayView line)
+{
+    const char *data = line.data();
+    const char *end = data + line.size();
+    for (const char *p = data; p < end;) {
+        const void *found = std::memchr(p, '=', size_t(end - p));
+        if (!found)
+            return false;
+        const char *eq = static_cast<const char *>(found);
+        if (endsWithMarker(reinterpret_cast<const unsigned char *>(data), eq - data))
+            return true;
+        p = eq + 1;
+    }
+    return false;
+}
+
+// Hands bytes on in large pieces.
+class Output
+{
+public:
+    explicit Output(const std::function<bool(QByteArrayView)> &write) : m_write(write)
+    {
+        m_buffer.reserve(chunkSize);
+    }
+
+    bool failed() const { return m_failed; }
+
+    void add(QByteArrayView bytes)
+    {
+        if (m_failed || bytes.isEmpty())
+            return;
+        if (bytes.size() >= chunkSize) {
+            flush();
+            if (!m_failed)
+                m_failed = !m_write(bytes);
+            return;
+        }
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!m_failed && !m_buffer.isEmpty())
+            m_failed = !m_write(m_buffer);
+        m_buffer.resize(0);
+    }
+
+private:
+    const std::function<bool(QByteArrayView)> &m_write;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+struct LineEnd
+{
+    qsizetype at;     // where the line's text ends
+    qsizetype length; // bytes of the end: 0 (last line without one), 1 or 2 units
+};
+
+// Finds line ends of a one-byte-unit page, keeping the next CR and LF so each is searched once.
+class ByteLines
+{
+public:
+    explicit ByteLines(QByteArrayView page) : m_page(page) {}
+
+    LineEnd next(qsizetype from)
+    {
+        if (m_cr < from)
+            m_cr = find('\r', from);
+        if (m_lf < from)
+            m_lf = find('\n', from);
+        const qsizetype at = std::min(m_cr, m_lf);
+        if (at == m_page.size())
+            return {at, 0};
+        if (m_page[at] == '\r' && at + 1 < m_page.size() && m_page[at + 1] == '\n')
+            return {at, 2};
+        return {at, 1};
+    }
+
+private:
+    qsizetype find(char c, qsizetype from) const
+    {
+        const void *p = std::memchr(m_page.data() + from, c, size_t(m_page.size() - from));
+        return p ? static_cast<const char *>(p) - m_page.data() : m_page.size();
+    }
+
+    QByteArrayView m_page;
+    qsizetype m_cr = -1;
+    qsizetype m_lf = -1;
+};
+
+char16_t unitAt(QByteArrayView page, qsizetype at, bool bigEndian)
+{
+    const auto b0 = char16_t(uchar(page[at]));
+    const auto b1 = char16_t(uchar(page[at + 1]));
+    return bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+}
+
+LineEnd nextUtf16LineEnd(QByteArrayView page, qsizetype from, bool bigEndian)
+{
+    qsizetype at = from;
+    for (; at + 1 < page.size(); at += 2) {
+        const char16_t u = unitAt(page, at, bigEndian);
+        if (u == u'\n')
+            return {at, 2};
+        if (u == u'\r') {
+            const bool crlf = at + 3 < page.size() && unitAt(page, at + 2, bigEndian) == u'\n';
+            return {at, crlf ? 4 : 2};
+        }
+    }
+    return {page.size(), 0};
+}
+
+QString rawUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(unitAt(bytes, 2 * i, bigEndian));
+    return text;
+}
+
+QString failureText(const QString &what, const QString &path, const FsResult &result)
+{
+    QString text = what.arg(QDir::toNativeSeparators(path));
+    const QString reason = result.text();
+    if (!reason.isEmpty())
+        text += u"\n(" + reason + u')';
+    return text;
+}
+
+LinkRepairResult failed(const QString &what, const QString &path, const FsResult &result)
+{
+    LinkRepairResult out;
+    out.error = failureText(what, path, result);
+    return out;
+}
+
+FsResult copyInto(const QString &path, QByteArrayView bytes, const FileContents &like)
+{
+    NewFile file;
+    if (const FsResult r = file.create(path, like.mode, like.owner, like.group); !r)
+        return r;
+    if (const FsResult r = file.write(bytes); !r)
+        return r;
+    return file.finish();
+}
+
+// Removes a file of that name if there is one; a folder of that name is a failure.
+FsResult removeIfPresent(const QString &path)
+{
+    if (!pathExists(path))
+        return FsResult::success();
+    const FsResult r = removeFile(path);
+    if (!r && !pathExists(path))
+        return FsResult::success(); // gone meanwhile
+    return r;
+}
+
+} // namespace
+
+bool holdsLinkMarker(QStringView line)
+{
+    for (qsizetype eq = line.indexOf(u'='); eq >= 0; eq = line.indexOf(u'=', eq + 1)) {
+        if (endsWithMarker(line.utf16(), eq))
+            return true;
+    }
+    return false;
+}
+
+LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
+                             const TextCodec &fallback,
+                             const std::function<bool(QByteArrayView)> &write)
+{
+    LinkRepairResult result;
+    const PageEncoding encoding = pageEncoding(page, fallback);
+    const TextCodec &codec = encoding.codec;
+    result.encoding = codec.name();
+
+    QList<NamePair> usable;
+    for (const NamePair &pair : pairs) {
+        if (pair.former.isEmpty() || pair.current.isEmpty())
+            continue;
+        if (!codec.encode(pair.current)) {
+            result.unwritableNames.append(pair.current);
+            continue;
+        }
+        usable.append(pair);
+    }
+    NameReplacer replacer(usable);
+
+    Output output(write);
+    if (replacer.isEmpty()) {
+        output.add(page);
+        output.flush();
+        return result;
+    }
+
+    const bool wide = encoding.unitSize == 2;
+    // In UTF-8 the byte test is exact; elsewhere the decoded line has the last word.
+    const bool exactByteTest = codec.isUtf8();
+    ByteLines byteLines(page);
+    qsizetype copiedTo = 0; // bytes up to here are handed on or will be as they are
+    qsizetype at = encoding.bomSize;
+    while (at < page.size() && !output.failed()) {
+        const LineEnd end =
+            wide ? nextUtf16LineEnd(page, at, encoding.bigEndian) : byteLines.next(at);
+        const QByteArrayView raw = page.sliced(at, end.at - at);
+        const qsizetype lineStart = at;
+        at = end.at + end.length;
+
+        std::optional<QString> text;
+        if (wide) {
+            if (!holdsLinkMarker(rawUtf16(raw, encoding.bigEndian)))
+                continue;
+            text = codec.decode(raw);
+        } else {
+            if (!mayHoldLinkMarker(raw))
+                continue;
+            text = codec.decode(raw);
+            if (text && !exactByteTest && !holdsLinkMarker(*text))
+                continue;
+        }
+        if (!text) {
+            ++result.skippedLines;
+            continue;
+        }
+
+        const NameReplacer::LineResult line = replacer.apply(*text);
+        if (line.hits == 0)
+            continue;
+        if (!line.changed) {
+            result.hits += line.hits;
+            continue;
+        }
+        const std::optional<QByteArray> bytes = codec.encode(*text);
+        if (!bytes) {
+            ++result.skippedLines;
+            continue;
+        }
+        result.hits += line.hits;
+        output.add(page.sliced(copiedTo, lineStart - copiedTo));
+        output.add(*bytes);
+        copiedTo = end.at;
+    }
+    output.add(page.sliced(copiedTo));
+    output.flush();
+    return result;
+}
+
+LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
+                          const QStringList &formerNames)
+{
+    const ResolvedPath resolved = resolveLinks(page);
+    if (!resolved.result)
+        return failed(QStringLiteral("「%1」を開けません。"), page, resolved.result);
+    const QString target = resolved.path;
+    const FileContents contents = readRegularFile(target);
+    if (!contents.result)
+        return failed(QStringLiteral("「%1」を読めません。"), target, contents.result);
+
+    // A pair's current name is the same for every line: look it up once.
+    QList<NamePair> pairs;
+    const qsizetype rows = std::min(currentPaths.size(), formerNames.size());
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (formerNames[i].isEmpty())
+            continue;
+        const QString current = storedName(currentPaths[i]);
+        if (!current.isEmpty())
+            pairs.append({formerNames[i], current});
+    }
+
+    const QString workPath = target + u"Bk";
+    const QString backupPath = target + u"BKR";
+
+    // A leftover of that name (a file, or a link that could redirect the write) goes first.
+    if (const FsResult r = removeIfPresent(workPath); !r)
+        return failed(QStringLiteral("前回の作業ファイル「%1」を削除できません。"), workPath, r);
+    NewFile work;
+    if (const FsResult r = work.create(workPath, contents.mode, contents.owner, contents.group); !r)
+        return failed(QStringLiteral("作業ファイル「%1」を作れません。"), workPath, r);
+
+    FsResult writeResult;
+    LinkRepairResult result =
+        rewritePage(contents.bytes, pairs, TextCodec::system(), [&](QByteArrayView bytes) {
+            writeResult = work.write(bytes);
+            return writeResult.ok();
+        });
+    if (writeResult.ok())
+        writeResult = work.finish();
+    if (!writeResult)
+        return failed(QStringLiteral("作業ファイル「%1」に書き込めません。"), workPath,
+                      writeResult);
+
+    // The work file is complete on disk; from here a failure removes it again.
+    if (const FsResult r = removeIfPresent(backupPath); !r) {
+        removeFile(workPath);
+        return failed(QStringLiteral("以前のバックアップ「%1」を削除できません。"), backupPath, r);
+    }
+    FsResult backup = linkFile(target, backupPath);
+    if (!backup && isLinkUnsupported(backup))
+        backup = copyInto(backupPath, contents.bytes, contents);
+    if (!backup) {
+        removeFile(workPath);
+        return failed(QStringLiteral("バックアップ「%1」を作れません。"), backupPath, backup);
+    }
+    if (const FsResult r = replaceFile(workPath, target); !r) {
+        removeFile(workPath);
+        return failed(QStringLiteral("「%1」を書き換えられません。"), target, r);
+    }
+    // The page is repaired; flushing the folder only makes the new name durable sooner.
+    syncFolder(QFileInfo(target).path());
+    return result;
+}
+
+} // namespace torvane

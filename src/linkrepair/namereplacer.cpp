@@ -1,0 +1,421 @@
+#include "linkrepair/namereplacer.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+namespace torvane {
+
+namespace {
+
+// Simple case folding of every BMP unit; surrogates stay as they are.
+const char16_t *bmpFoldTable()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const char32_t f = QChar::isSurrogate(u) ? u : QChar::toCaseFolded(u);
+            t[u] = f < 0x10000 ? char16_t(f) : char16_t(u);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// Case-folds unit by unit, keeping the length, so that positions in the folded text are
+// positions in the text.
+void foldInto(QStringView text, std::u16string &out)
+{
+    const char16_t *table = bmpFoldTable();
+    out.resize(size_t(text.size()));
+    const char16_t *in = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(u, in[i + 1]));
+            const bool keepsSize = QChar::requiresSurrogates(f);
+            out[size_t(i)] = keepsSize ? QChar::highSurrogate(f) : u;
+            out[size_t(i + 1)] = keepsSize ? QChar::lowSurrogate(f) : in[i + 1];
+            ++i;
+            continue;
+        }
+        out[size_t(i)] = table[u];
+    }
+}
+
+std::u16string folded(QStringView text)
+{
+    std::u16string out;
+    foldInto(text, out);
+    return out;
+}
+
+} // namespace
+
+bool continuesFileName(char32_t c)
+{
+    if (c < 0x80) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'-' || c == u'.' || c == u'~';
+    }
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+NameReplacer::NameReplacer(const QList<NamePair> &pairs)
+{
+    std::unordered_map<std::u16string, int> patternOf;
+    std::vector<std::u16string> names;
+    for (const NamePair &pair : pairs) {
+        if (pair.former.isEmpty() || pair.current.isEmpty())
+            continue;
+        std::u16string name = folded(pair.former);
+        auto it = patternOf.find(name);
+        if (it == patternOf.end()) {
+            it = patternOf.emplace(name, int(m_patterns.size())).first;
+            m_patterns.push_back({int(name.size()), {}});
+            names.push_back(name);
+        }
+        m_patterns[size_t(it->second)].rows.push_back(int(m_rows.size()));
+        m_rows.push_back({it->second, pair.current, folded(pair.current)});
+    }
+
+    // The trie, with ordered children while it is built.
+    std::vector<std::map<char16_t, int>> children(1);
+    m_nodes.resize(1);
+    m_nonAsciiUnits.assign(0x10000 / 64, 0);
+    for (size_t p = 0; p < names.size(); ++p) {
+        int node = 0;
+        for (const char16_t u : names[p]) {
+            if (u < 0x80) {
+                if (!m_asciiClass[u])
+                    m_asciiClass[u] = uint8_t(m_asciiWidth++);
+            } else {
+                m_nonAsciiUnits[u / 64] |= uint64_t(1) << (u % 64);
+            }
+            auto it = children[size_t(node)].find(u);
+            if (it == children[size_t(node)].end()) {
+                const int next = int(m_nodes.size());
+                m_nodes.emplace_back();
+                children.emplace_back();
+                it = children[size_t(node)].emplace(u, next).first;
+            }
+            node = it->second;
+        }
+        m_nodes[size_t(node)].pattern = int(p);
+        m_maxLength = std::max(m_maxLength, qsizetype(names[p].size()));
+    }
+
+    char16_t asciiOfClass[128] = {};
+    for (char16_t u = 0; u < 0x80; ++u) {
+        if (m_asciiClass[u])
+            asciiOfClass[m_asciiClass[u]] = u;
+    }
+    for (size_t n = 0; n < m_nodes.size(); ++n) {
+        m_nodes[n].edgeBegin = int(m_edges.size());
+        for (const auto &[u, child] : children[n]) {
+            if (u >= 0x80)
+                m_edges.emplace_back(u, child);
+        }
+        m_nodes[n].edgeCount = int(m_edges.size()) - m_nodes[n].edgeBegin;
+    }
+
+    // Failure links breadth first; ASCII transitions become complete (a DFA), the rest follow
+    // failure links while scanning.
+    const size_t width = size_t(m_asciiWidth);
+    m_asciiNext.assign(m_nodes.size() * width, 0);
+    std::deque<int> queue;
+    for (size_t c = 1; c < width; ++c) {
+        const auto it = children[0].find(asciiOfClass[c]);
+        m_asciiNext[c] = it == children[0].end() ? 0 : it->second;
+    }
+    for (const auto &[u, child] : children[0]) {
+        m_nodes[size_t(child)].fail = 0;
+        queue.push_back(child);
+    }
+    while (!queue.empty()) {
+        const int node = queue.front();
+        queue.pop_front();
+        Node &self = m_nodes[size_t(node)];
+        self.output = self.pattern >= 0 ? node : m_nodes[size_t(self.fail)].output;
+        for (size_t c = 1; c < width; ++c) {
+            const auto it = children[size_t(node)].find(asciiOfClass[c]);
+            m_asciiNext[size_t(node) * width + c] =
+                it != children[size_t(node)].end() ? it->second
+                                                   : m_asciiNext[size_t(self.fail) * width + c];
+        }
+        for (const auto &[u, child] : children[size_t(node)]) {
+            m_nodes[size_t(child)].fail = node == 0 ? 0 : step(self.fail, u);
+            queue.push_back(child);
+        }
+    }
+}
+
+int NameReplacer::step(int state, char16_t unit) const
+{
+    if (unit < 0x80) {
+        const uint8_t c = m_asciiClass[unit];
+        return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
+    }
+    if (!(m_nonAsciiUnits[unit / 64] & (uint64_t(1) << (unit % 64))))
+        return 0;
+    for (;;) {
+        const Node &node = m_nodes[size_t(state)];
+        const auto begin = m_edges.begin() + node.edgeBegin;
+        const auto end = begin + node.edgeCount;
+        const auto it = std::lower_bound(
+            begin, end, unit, [](const auto &edge, char16_t u) { return edge.first < u; });
+        if (it != end && it->first == unit)
+            return it->second;
+        if (state == 0)
+            return 0;
+        state = node.fail;
+    }
+}
+
+// Calls onMatch(end, pattern) for every occurrence of every name, by increasing end.
+template<typename F> void NameReplacer::scan(std::u16string_view text, F &&onMatch) const
+{
+    int state = 0;
+    const char16_t *data = text.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        state = step(state, data[i]);
+        if (state == 0)
+            continue;
+        for (int out = m_nodes[size_t(state)].output; out >= 0;
+             out = m_nodes[size_t(m_nodes[size_t(out)].fail)].output) {
+            onMatch(qsizetype(i + 1), m_nodes[size_t(out)].pattern);
+        }
+    }
+}
+
+int NameReplacer::Segment::unitAt(qsizetype x) const
+{
+    if (x >= 0 && x < text.size())
+        return text.at(x).unicode();
+    const qsizetype lineIndex = x < 0 ? begin + x : end + (x - text.size());
+    return lineIndex >= 0 && lineIndex < line.size() ? int(line.at(lineIndex).unicode()) : -1;
+}
+
+char16_t NameReplacer::Segment::foldedAt(qsizetype x) const
+{
+    if (x >= 0 && x < text.size())
+        return folded[size_t(x)];
+    return foldedLine[size_t(x < 0 ? begin + x : end + (x - text.size()))];
+}
+
+bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end) const
+{
+    const int first = s.unitAt(start);
+    const int before = s.unitAt(start - 1);
+    const int last = s.unitAt(end - 1);
+    const int after = s.unitAt(end);
+    // Never half of a surrogate pair.
+    if (before >= 0 && QChar::isHighSurrogate(char16_t(before)) &&
+        QChar::isLowSurrogate(char16_t(first)))
+        return false;
+    if (after >= 0 && QChar::isHighSurrogate(char16_t(last)) &&
+        QChar::isLowSurrogate(char16_t(after)))
+        return false;
+
+    if (before >= 0) {
+        char32_t c = char16_t(before);
+        const int high = s.unitAt(start - 2);
+        if (QChar::isLowSurrogate(c) && high >= 0 && QChar::isHighSurrogate(char16_t(high)))
+            c = QChar::surrogateToUcs4(char16_t(high), char16_t(before));
+        if (continuesFileName(c))
+            return false;
+    }
+    if (after >= 0) {
+        char32_t c = char16_t(after);
+        const int low = s.unitAt(end + 1);
+        if (QChar::isHighSurrogate(c) && low >= 0 && QChar::isLowSurrogate(char16_t(low)))
+            c = QChar::surrogateToUcs4(char16_t(after), char16_t(low));
+        if (continuesFileName(c))
+            return false;
+    }
+    return true;
+}
+
+void NameReplacer::pushLaterRows(int pattern, int afterRow)
+{
+    const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
+    for (auto it = std::upper_bound(rows.begin(), rows.end(), afterRow); it != rows.end(); ++it) {
+        m_pending.push_back(*it);
+        std::push_heap(m_pending.begin(), m_pending.end(), std::greater<>());
+    }
+}
+
+// Runs the pairs in row order over one segment, starting from the rows already in m_pending.
+// A bounded segment gives up (returns false) when a name that a replacement brought about
+// reaches past its ends; the caller then runs the whole line as one segment.
+bool NameReplacer::runSegment(Segment &s, bool bounded)
+{
+    const qsizetype before = bounded ? s.begin : 0;
+    const qsizetype afterEnd = bounded ? s.line.size() - s.end : 0;
+    int lastRow = -1;
+    while (!m_pending.empty()) {
+        std::pop_heap(m_pending.begin(), m_pending.end(), std::greater<>());
+        const int row = m_pending.back();
+        m_pending.pop_back();
+        if (row == lastRow)
+            continue;
+        lastRow = row;
+        const Row &r = m_rows[size_t(row)];
+        const qsizetype length = m_patterns[size_t(r.pattern)].length;
+
+        // Occurrences in the text as it is before this row, left to right, none overlapping.
+        m_occurrences.clear();
+        qsizetype free = 0;
+        scan(s.folded, [&](qsizetype end, int pattern) {
+            const qsizetype start = end - length;
+            if (pattern == r.pattern && start >= free && isWholeName(s, start, end)) {
+                m_occurrences.push_back(start);
+                free = end;
+            }
+        });
+        if (m_occurrences.empty())
+            continue;
+        m_hitRows.push_back(row);
+
+        QString text;
+        std::u16string foldedText;
+        text.reserve(s.text.size() + qsizetype(m_occurrences.size()) * r.current.size());
+        foldedText.reserve(size_t(text.capacity()));
+        m_insertions.clear();
+        qsizetype from = 0;
+        for (const qsizetype start : m_occurrences) {
+            text.append(QStringView(s.text).sliced(from, start - from));
+            foldedText.append(
+                std::u16string_view(s.folded).substr(size_t(from), size_t(start - from)));
+            m_insertions.push_back({text.size(), text.size() + r.current.size()});
+            text.append(r.current);
+            foldedText.append(r.foldedCurrent);
+            from = start + length;
+        }
+        text.append(QStringView(s.text).sliced(from));
+        foldedText.append(std::u16string_view(s.folded).substr(size_t(from)));
+        s.text = std::move(text);
+        s.folded = std::move(foldedText);
+
+        // A later pair's name can now stand where text was inserted or beside it: look again
+        // there, context of the longest name on both sides.
+        const qsizetype lowest = -before;
+        const qsizetype highest = s.size() + afterEnd;
+        qsizetype i = 0;
+        while (i < qsizetype(m_insertions.size())) {
+            const qsizetype windowStart =
+                std::max(lowest, m_insertions[size_t(i)].start - m_maxLength - 1);
+            qsizetype windowEnd = std::min(highest, m_insertions[size_t(i)].end + m_maxLength + 1);
+            for (++i; i < qsizetype(m_insertions.size()) &&
+                      m_insertions[size_t(i)].start - m_maxLength - 1 <= windowEnd;
+                 ++i)
+                windowEnd = std::min(highest, m_insertions[size_t(i)].end + m_maxLength + 1);
+            m_window.resize(size_t(windowEnd - windowStart));
+            for (qsizetype x = windowStart; x < windowEnd; ++x)
+                m_window[size_t(x - windowStart)] = s.foldedAt(x);
+            bool escapes = false;
+            scan(m_window, [&](qsizetype end, int pattern) {
+                const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
+                if (escapes || rows.back() <= row)
+                    return;
+                const qsizetype matchEnd = windowStart + end;
+                const qsizetype matchStart = matchEnd - m_patterns[size_t(pattern)].length;
+                if (!isWholeName(s, matchStart, matchEnd))
+                    return;
+                if (matchStart < 0 || matchEnd > s.size()) {
+                    escapes = true;
+                    return;
+                }
+                pushLaterRows(pattern, row);
+            });
+            if (escapes)
+                return false;
+        }
+    }
+    return true;
+}
+
+NameReplacer::LineResult NameReplacer::apply(QString &line)
+{
+    LineResult result;
+    if (m_rows.empty() || line.isEmpty())
+        return result;
+    foldInto(line, m_folded);
+
+    m_matches.clear();
+    {
+        const Segment whole{line, m_folded, 0, line.size(), line, {}};
+        scan(m_folded, [&](qsizetype end, int pattern) {
+            const qsizetype start = end - m_patterns[size_t(pattern)].length;
+            if (isWholeName(whole, start, end))
+                m_matches.push_back({start, end, pattern});
+        });
+    }
+    if (m_matches.empty())
+        return result;
+    std::sort(m_matches.begin(), m_matches.end(),
+              [](const Match &a, const Match &b) { return a.start < b.start; });
+
+    // Names further apart than the longest name cannot meet, whatever the replacements: each
+    // cluster of nearby names is worked on alone, with the rest of the line as context.
+    m_hitRows.clear();
+    QString out;
+    bool changed = false;
+    bool escaped = false;
+    qsizetype copied = 0;
+    size_t m = 0;
+    while (m < m_matches.size()) {
+        const qsizetype begin = m_matches[m].start;
+        qsizetype end = m_matches[m].end;
+        m_pending.clear();
+        for (; m < m_matches.size() && m_matches[m].start - end <= m_maxLength; ++m) {
+            end = std::max(end, m_matches[m].end);
+            pushLaterRows(m_matches[m].pattern, -1);
+        }
+        Segment s{line,
+                  m_folded,
+                  begin,
+                  end,
+                  line.sliced(begin, end - begin),
+                  m_folded.substr(size_t(begin), size_t(end - begin))};
+        if (!runSegment(s, true)) {
+            escaped = true;
+            break;
+        }
+        if (s.text != QStringView(line).sliced(begin, end - begin)) {
+            changed = true;
+            out.append(QStringView(line).sliced(copied, begin - copied));
+            out.append(s.text);
+            copied = end;
+        }
+    }
+
+    if (escaped) {
+        m_hitRows.clear();
+        m_pending.clear();
+        for (const Match &match : m_matches)
+            pushLaterRows(match.pattern, -1);
+        Segment s{line, m_folded, 0, line.size(), line, m_folded};
+        runSegment(s, false);
+        changed = s.text != line;
+        out = std::move(s.text);
+        copied = line.size();
+    }
+
+    std::sort(m_hitRows.begin(), m_hitRows.end());
+    result.hits = int(std::unique(m_hitRows.begin(), m_hitRows.end()) - m_hitRows.begin());
+    result.changed = changed;
+    if (changed) {
+        out.append(QStringView(line).sliced(copied));
+        line = std::move(out);
+    }
+    return result;
+}
+
+} // namespace torvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+struct NamePair
+{
+    QString former;  // a file's former name, without folder
+    QString current; // the name the file has now
+};
+
+// Whether a character continues a file name, so that a name beside it is not a whole name:
+// letters, digits, "_", "-", ".", "~", and non-ASCII letters, digits and marks.
+bool continuesFileName(char32_t c);
+
+// Replaces former file names by current ones in lines of text. The pairs act in row order on the
+// line as changed so far: each pair replaces every occurrence of its former name, in any letter
+// case, that stands as a whole name, scanning on behind each insertion. One search over the line
+// finds every former name at once, so the cost hardly grows with the number of pairs.
+class NameReplacer
+{
+public:
+    // Pairs whose former or current name is empty are left out.
+    explicit NameReplacer(const QList<NamePair> &pairs);
+
+    bool isEmpty() const { return m_rows.empty(); }
+
+    struct LineResult
+    {
+        int hits = 0;         // pairs that found their former name
+        bool changed = false; // whether the text differs (a pair may put back the very same text)
+    };
+    LineResult apply(QString &line);
+
+private:
+    struct Node
+    {
+        int fail = 0;
+        int output = -1;   // this node or the nearest node on its failure chain ending a name
+        int pattern = -1;  // the name that ends here
+        int edgeBegin = 0; // goto edges on non-ASCII units, in m_edges
+        int edgeCount = 0;
+    };
+    struct Pattern
+    {
+        int length = 0;
+        std::vector<int> rows; // ascending
+    };
+    struct Row
+    {
+        int pattern = 0;
+        QString current;
+        std::u16string foldedCurrent;
+    };
+    struct Match
+    {
+        qsizetype start;
+        qsizetype end;
+        int pattern;
+    };
+    struct Insertion
+    {
+        qsizetype start;
+        qsizetype end;
+    };
+
+    // The part of a line one pass works on: the text [begin, end) of the original line, held
+    // changed in `text`; the rest of the line stays as it was and is read for context.
+    struct Segment
+    {
+        QStringView line;
+        std::u16string_view foldedLine;
+        qsizetype begin;
+        qsizetype end;
+        QString text;
+        std::u16string folded;
+
+        qsizetype size() const { return text.size(); }
+        // The unit at x (relative to `begin`, may lie outside the segment), or -1 off the line.
+        int unitAt(qsizetype x) const;
+        char16_t foldedAt(qsizetype x) const;
+    };
+
+    int step(int state, char16_t unit) const;
+    template<typename F> void scan(std::u16string_view folded, F &&onMatch) const;
+    bool isWholeName(const Segment &segment, qsizetype start, qsizetype end) const;
+    bool runSegment(Segment &segment, bool bounded);
+    void pushLaterRows(int pattern, int afterRow);
+
+    std::vector<Row> m_rows;
+    std::vector<Pattern> m_patterns;
+    std::vector<Node> m_nodes;
+    std::vector<std::pair<char16_t, int>> m_edges;
+    std::vector<int> m_asciiNext; // full transitions on ASCII classes: node * m_asciiWidth + class
+    uint8_t m_asciiClass[128] = {};
+    int m_asciiWidth = 1;
+    std::vector<uint64_t> m_nonAsciiUnits; // bit set of the non-ASCII units that names hold
+    qsizetype m_maxLength = 0;
+
+    // Scratch reused from line to line.
+    std::u16string m_folded;
+    std::u16string m_window;
+    std::vector<Match> m_matches;
+    std::vector<qsizetype> m_occurrences;
+    std::vector<Insertion> m_insertions;
+    std::vector<int> m_pending; // min-heap of rows still to try
+    std::vector<int> m_hitRows;
+};
+
+} // namespace torvane

@@ -1,0 +1,202 @@
+#include "linkrepair/namereplacer.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "former>current|former>current" -> pairs
+QList<NamePair> pairsOf(const QString &spec)
+{
+    QList<NamePair> pairs;
+    for (const QString &item : spec.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype at = item.indexOf(u'>');
+        pairs.append({item.left(at), item.mid(at + 1)});
+    }
+    return pairs;
+}
+
+bool isWhole(const QString &line, qsizetype start, qsizetype end)
+{
+    const auto codePointBefore = [&](qsizetype i) -> char32_t {
+        if (i >= 2 && line[i - 1].isLowSurrogate() && line[i - 2].isHighSurrogate())
+            return QChar::surrogateToUcs4(line[i - 2], line[i - 1]);
+        return line[i - 1].unicode();
+    };
+    const auto codePointAt = [&](qsizetype i) -> char32_t {
+        if (i + 1 < line.size() && line[i].isHighSurrogate() && line[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(line[i], line[i + 1]);
+        return line[i].unicode();
+    };
+    return (start == 0 || !continuesFileName(codePointBefore(start))) &&
+           (end == line.size() || !continuesFileName(codePointAt(end)));
+}
+
+// The plain reading: every row in turn searches the whole line as changed so far.
+int straightforward(QString &line, const QList<NamePair> &pairs)
+{
+    int hits = 0;
+    for (const NamePair &pair : pairs) {
+        if (pair.former.isEmpty() || pair.current.isEmpty())
+            continue;
+        const QString folded = line.toCaseFolded();
+        const QString former = pair.former.toCaseFolded();
+        QList<qsizetype> starts;
+        for (qsizetype from = 0;;) {
+            const qsizetype at = folded.indexOf(former, from);
+            if (at < 0)
+                break;
+            if (isWhole(line, at, at + former.size())) {
+                starts.append(at);
+                from = at + former.size();
+            } else {
+                from = at + 1;
+            }
+        }
+        if (starts.isEmpty())
+            continue;
+        ++hits;
+        for (qsizetype i = starts.size() - 1; i >= 0; --i)
+            line.replace(starts[i], former.size(), pair.current);
+    }
+    return hits;
+}
+
+} // namespace
+
+class NameReplacerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replaces_data();
+    void replaces();
+    void matchesRowByRowReading();
+};
+
+void NameReplacerTest::replaces_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("hits");
+
+    QTest::newRow("in a path") << u"<img src=\"img/a.jpg\">"_s << u"a.jpg>b.jpg"_s
+                               << u"<img src=\"img/b.jpg\">"_s << 1;
+    QTest::newRow("quoted, bare, visible")
+        << u"<a href='a.jpg'>x</a> <a href=a.jpg>a.jpg </a>"_s << u"a.jpg>b.jpg"_s
+        << u"<a href='b.jpg'>x</a> <a href=b.jpg>b.jpg </a>"_s << 1;
+    QTest::newRow("end of a longer name")
+        << u"href=\"data.jpg\""_s << u"a.jpg>b.jpg"_s << u"href=\"data.jpg\""_s << 0;
+    QTest::newRow("start of a longer name")
+        << u"href=\"a.jpg.bak\" a.jpg~ a.jpg_1 a.jpg-2"_s << u"a.jpg>b.jpg"_s
+        << u"href=\"a.jpg.bak\" a.jpg~ a.jpg_1 a.jpg-2"_s << 0;
+    QTest::newRow("query and fragment") << u"a.jpg?v=1 a.jpg#top (a.jpg)"_s << u"a.jpg>b.jpg"_s
+                                        << u"b.jpg?v=1 b.jpg#top (b.jpg)"_s << 1;
+    QTest::newRow("after kanji") << u"写真a.jpg 「a.jpg」"_s << u"a.jpg>b.jpg"_s
+                                 << u"写真a.jpg 「b.jpg」"_s << 1;
+    QTest::newRow("after full-width digit")
+        << u"１a.jpg"_s << u"a.jpg>b.jpg"_s << u"１a.jpg"_s << 0;
+    QTest::newRow("after letter outside the BMP")
+        << u"\U00020BB7a.jpg \U0001F600a.jpg"_s << u"a.jpg>b.jpg"_s
+        << u"\U00020BB7a.jpg \U0001F600b.jpg"_s << 1;
+    QTest::newRow("never half of a surrogate pair")
+        << u"\U0001F600.jpg"_s << QString(QChar(0xDE00)) + u".jpg>b.jpg"_s << u"\U0001F600.jpg"_s
+        << 0;
+    QTest::newRow("three times count once")
+        << u"a.jpg a.jpg a.jpg"_s << u"a.jpg>b.jpg"_s << u"b.jpg b.jpg b.jpg"_s << 1;
+    QTest::newRow("two names count twice")
+        << u"a.jpg c.gif"_s << u"a.jpg>b.jpg|c.gif>d.gif"_s << u"b.jpg d.gif"_s << 2;
+    QTest::newRow("any letter case")
+        << u"A.JPG a.Jpg"_s << u"a.jpg>b.jpg"_s << u"b.jpg b.jpg"_s << 1;
+    QTest::newRow("non-ASCII letter case")
+        << u"ÄBC.JPG"_s << u"äbc.jpg>写真.jpg"_s << u"写真.jpg"_s << 1;
+    QTest::newRow("case only") << u"img.jpg IMG.JPG"_s << u"IMG.JPG>IMG.jpg"_s
+                               << u"IMG.jpg IMG.jpg"_s << 1;
+    QTest::newRow("case only, already current")
+        << u"IMG.jpg"_s << u"IMG.JPG>IMG.jpg"_s << u"IMG.jpg"_s << 1;
+    QTest::newRow("chain in row order")
+        << u"x.gif"_s << u"x.gif>y.gif|y.gif>z.gif"_s << u"z.gif"_s << 2;
+    QTest::newRow("chain against row order")
+        << u"x.gif"_s << u"y.gif>z.gif|x.gif>y.gif"_s << u"y.gif"_s << 1;
+    QTest::newRow("swap") << u"a.jpg b.jpg"_s << u"a.jpg>b.jpg|b.jpg>a.jpg"_s << u"a.jpg a.jpg"_s
+                          << 2;
+    QTest::newRow("inserted text not scanned again") << u"a a"_s << u"a>a a"_s << u"a a a a"_s << 1;
+    QTest::newRow("same former name twice")
+        << u"a.jpg"_s << u"a.jpg>b.jpg|a.jpg>c.jpg"_s << u"b.jpg"_s << 1;
+    QTest::newRow("longer name first") << u"(a b.gif)"_s << u"a b.gif>X|b.gif>Y"_s << u"(X)"_s << 1;
+    QTest::newRow("shorter name first")
+        << u"(a b.gif)"_s << u"b.gif>Y|a b.gif>X"_s << u"(a Y)"_s << 1;
+    QTest::newRow("names are plain text")
+        << u"a+(b).jpg [x].png axjpg a.jpg"_s << u"a+(b).jpg>1.jpg|[x].png>2.png|a.jpg>3.jpg"_s
+        << u"1.jpg 2.png axjpg 3.jpg"_s << 3;
+    QTest::newRow("empty names left out")
+        << u"a.jpg c.jpg"_s << u">b.jpg|c.jpg>"_s << u"a.jpg c.jpg"_s << 0;
+    // The second name only appears once the first replacement joins text beyond it.
+    QTest::newRow("new name reaching past a replacement")
+        << u"(x w) .... (x w)"_s << u"x>q z|z w>OK"_s << u"(q OK) .... (q OK)"_s << 2;
+    // Two replacements a longest name apart make a third name whole between them.
+    QTest::newRow("name between two replacements")
+        << u" xx/b/yy "_s << u"yy>/|xx>/|/b/>Q"_s << u" /Q/ "_s << 3;
+    QTest::newRow("names far apart")
+        << u"a.jpg"_s + QString(200, u' ') + u"c.gif"_s << u"a.jpg>b.jpg|c.gif>d.gif"_s
+        << u"b.jpg"_s + QString(200, u' ') + u"d.gif"_s << 2;
+}
+
+void NameReplacerTest::replaces()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, pairs);
+    QFETCH(QString, expected);
+    QFETCH(int, hits);
+
+    NameReplacer replacer(pairsOf(pairs));
+    const QString before = line;
+    const NameReplacer::LineResult result = replacer.apply(line);
+    QCOMPARE(line, expected);
+    QCOMPARE(result.hits, hits);
+    QCOMPARE(result.changed, expected != before);
+}
+
+// Random lines and pairs over a small alphabet, so that names overlap, touch, chain and meet
+// across replacements; the result must be that of the plain row-by-row reading.
+void NameReplacerTest::matchesRowByRowReading()
+{
+    QRandomGenerator random(20240611);
+    const QString alphabet = u"ab.A B/é"_s;
+    const auto randomText = [&](int minLength, int maxLength) {
+        QString text;
+        const int length = random.bounded(minLength, maxLength + 1);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        return text;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        QList<NamePair> pairs;
+        const int count = random.bounded(1, 7);
+        for (int i = 0; i < count; ++i)
+            pairs.append({randomText(1, 4), randomText(1, 5)});
+        NameReplacer replacer(pairs);
+        for (int l = 0; l < 5; ++l) {
+            const QString line = randomText(0, l < 4 ? 30 : 300);
+            QString expected = line;
+            const int expectedHits = straightforward(expected, pairs);
+            QString actual = line;
+            const int hits = replacer.apply(actual).hits;
+            if (actual != expected || hits != expectedHits) {
+                QString description;
+                for (const NamePair &p : pairs)
+                    description += u'[' + p.former + u"]>[" + p.current + u"] ";
+                qWarning().noquote() << "pairs" << description << u"line ["_s + line + u']';
+            }
+            QCOMPARE(actual, expected);
+            QCOMPARE(hits, expectedHits);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(NameReplacerTest)
+#include "tst_namereplacer.moc"
