@@ -73,6 +73,9 @@ bool wildcardMatch(QStringView pattern, QStringView name);
 // A name the platform treats as hidden (on Linux: it begins with ".").
 bool isHiddenName(QStringView name);
 
+// The path of `name` in `folder`, with one separator between them.
+QString joinPath(const QString &folder, QStringView name);
+
 // The path as an absolute path without "." or ".." pieces, doubled or trailing separators
 // (except the root itself). Empty text stays empty.
 QString cleanPath(const QString &path);

@@ -19,11 +19,6 @@ namespace torvane {
 
 namespace {
 
-QString joinPath(const QString &folder, QStringView name)
-{
-    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
-}
-
 bool sameFile(const QByteArray &a, const QByteArray &b)
 {
     struct stat sa, sb;
@@ -149,6 +144,11 @@ bool isAscii(const char *s)
 }
 
 } // namespace
+
+QString joinPath(const QString &folder, QStringView name)
+{
+    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
+}
 
 QString FsResult::text() const
 {

@@ -10,6 +10,38 @@
 
 namespace torvane {
 
+namespace {
+
+// "*.htm" -> "*.[hH][tT][mM]": the dialog matches letter case on this platform, and pages are
+// named in any case (the renamer itself makes page.Html).
+QString anyCase(const QString &pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += u'[' + c.toLower() + c.toUpper() + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString qtFileFilter(const QString &filter)
+{
+    // "description|pattern;pattern|description|pattern..." as the common dialogs take it.
+    const QStringList pieces = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        QStringList patterns = pieces[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &pattern : patterns)
+            pattern = anyCase(pattern.trimmed());
+        filters.append(pieces[i] + u" (" + patterns.join(u' ') + u')');
+    }
+    return filters.join(u";;");
+}
+
 QString besideProgram(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + u'/' + name;
@@ -38,7 +70,8 @@ void SystemShell::showMessage(QWidget *owner, const QString &text)
 QString SystemShell::pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
                                   const QString &current)
 {
-    QFileDialog dialog(owner, QString(), folder, filter);
+    QFileDialog dialog(owner, QString(), folder, qtFileFilter(filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!current.isEmpty())

@@ -22,7 +22,7 @@ public:
     // A modal message with the program's title and an OK button only.
     virtual void showMessage(QWidget *owner, const QString &text) = 0;
     // The open-file dialog, starting in `folder` with `current` chosen; the chosen file's full
-    // path, or empty text when the user cancels.
+    // path, or empty text when the user cancels. `filter` is "description|*.a;*.b".
     virtual QString pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
                                  const QString &current) = 0;
     // Starts a program of this program's own folder without waiting for it; failures are ignored.
@@ -43,6 +43,9 @@ public:
 
 // The program's title, shown on messages.
 inline const QString programTitle = QStringLiteral("Torvane");
+
+// A filter "description|*.a;*.b" as Qt's file dialog takes it, patterns matching any letter case.
+QString qtFileFilter(const QString &filter);
 
 // A path beside the program's executable.
 QString besideProgram(const QString &name);

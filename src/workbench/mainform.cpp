@@ -1,7 +1,9 @@
 #include "mainform.h"
 
+#include "linkrepair/htmlform.h"
 #include "renamelog/lognames.h"
 #include "shell/activation.h"
+#include "shell/placement.h"
 #include "shell/shell.h"
 #include "workbench/filetypes.h"
 #include "workbench/listmodels.h"
@@ -33,26 +35,6 @@ using namespace Qt::StringLiterals;
 namespace torvane {
 
 namespace {
-
-// Places are given in twips; 15 twips make one device-independent pixel.
-int px(int twips)
-{
-    return (twips + 7) / 15;
-}
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {px(left), px(top), px(width), px(height)};
-}
-
-QFont japaneseFont(qreal points)
-{
-    QFont font;
-    font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"IPAPGothic"_s, u"IPAGothic"_s,
-                      u"Noto Sans CJK JP"_s});
-    font.setPointSizeF(points);
-    return font;
-}
 
 void fillWith(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
@@ -337,8 +319,7 @@ void Mainform::wireEvents()
     connect(Rename, &QAction::triggered, this, [this] { command([this] { renameRun(); }); });
     connect(Command3, &QPushButton::clicked, this, [this] { command([this] { deleteLogs(); }); });
     connect(Undo, &QAction::triggered, this, [this] { command([this] { undoCommand(); }); });
-    connect(Html, &QAction::triggered, this,
-            [this] { Q_EMIT linkRepairRequested(m_file1.folder()); });
+    connect(Html, &QAction::triggered, this, &Mainform::openLinkRepair);
     for (QObject *sender : std::initializer_list<QObject *>{Command2, END}) {
         auto quit = [] {
             QApplication::closeAllWindows();
@@ -589,6 +570,17 @@ void Mainform::refreshListings()
     File2.refresh();
     File3.refresh();
     m_files->setNames(m_file1.names());
+}
+
+void Mainform::openLinkRepair()
+{
+    // Loaded once; while loaded, its page and pairs stay and the new folder's pairs are added.
+    if (!m_html)
+        m_html = new Htmlform(m_shell);
+    m_html->setFolderText(m_file1.folder());
+    m_html->show();
+    m_html->raise();
+    m_html->activateWindow();
 }
 
 QString Mainform::aboutCommandLine(const QString &executableName)

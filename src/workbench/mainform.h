@@ -1,9 +1,11 @@
 #pragma once
 
+#include "linkrepair/htmlform.h"
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -56,6 +58,8 @@ public:
     void undoCommand();
     void deleteLogs();
     void about();
+    void openLinkRepair();
+    Htmlform *linkRepairWindow() const { return m_html; }
 
     // The About program's command line, as one text.
     static QString aboutCommandLine(const QString &executableName);
@@ -103,10 +107,6 @@ public:
     QAction *Help = nullptr;
     QAction *About = nullptr;
 
-Q_SIGNALS:
-    // The menu item Html: the link-repair window opens on this folder.
-    void linkRepairRequested(const QString &folder);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -138,6 +138,7 @@ private:
     bool m_running = false;
     QList<std::function<void()>> m_heldBack;
     int m_workingFolderRuns = 0;
+    QPointer<Htmlform> m_html;
 
     // The last preview, reused while its inputs are the same.
     struct PreviewInputs

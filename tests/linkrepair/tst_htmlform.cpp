@@ -1,0 +1,275 @@
+#include "linkrepair/htmlform.h"
+#include "shell/activation.h"
+#include "support/fakeshell.h"
+#include "support/testdir.h"
+#include "workbench/listmodels.h"
+#include "workbench/mainform.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace torvane;
+
+class HtmlformTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void repairsPageAfterRun();
+    void folderWithoutLog();
+    void pairsAppendAndReopenStartsAfresh();
+    void pairsComeFromLatestLog();
+    void runWithoutPage();
+    void repairFailureIsShown();
+    void listsSelectTogether();
+    void activation_data();
+    void activation();
+    void dialogFilterMatchesAnyCase();
+};
+
+// A folder "pics" whose a.jpg and b.gif a logged run under the running number renamed, and a
+// page in "site" that links to them.
+static void renamePictures(TestDir &dir, FakeShell &shell, Mainform &w)
+{
+    dir.createFile(u"pics/a.jpg"_s);
+    dir.createFile(u"pics/b.gif"_s);
+    dir.createFile(u"site/index.html"_s,
+                   "<p>\r\n<img SRC=\"../pics/a.jpg\"> <a href=\"../pics/b.gif\">b.gif</a>\r\n"
+                   "a.jpg without a marker\r\n");
+    w.Text1->setText(dir.filePath(u"pics"_s));
+    w.setWorkingFolder();
+    w.Option1[4]->click();
+    w.renameRun();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries().size(), 2);
+}
+
+static Htmlform *openRepair(Mainform &w)
+{
+    w.Html->trigger();
+    return w.linkRepairWindow();
+}
+
+void HtmlformTest::repairsPageAfterRun()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    shell.openFileAnswer = dir.filePath(u"site/index.html"_s);
+
+    Htmlform *html = openRepair(w);
+    QVERIFY(html);
+    QVERIFY(QTest::qWaitForWindowExposed(html));
+    QCOMPARE(html->Rfiles->text(), dir.filePath(u"pics"_s));
+    QCOMPARE(html->currentPaths(),
+             (QStringList{dir.filePath(u"pics/00001.Jpg"_s), dir.filePath(u"pics/00002.Gif"_s)}));
+    QCOMPARE(html->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s}));
+    // Shown with a log and no page yet: the open dialog comes, in the folder, without a message.
+    QTRY_COMPARE(html->Label1->text(), dir.filePath(u"site/index.html"_s));
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(shell.openFileCalls.first().first(), dir.filePath(u"pics"_s));
+
+    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
+    QCOMPARE(
+        dir.read(u"site/index.html"_s),
+        QByteArray("<p>\r\n<img SRC=\"../pics/00001.Jpg\"> "
+                   "<a href=\"../pics/00002.Gif\">00002.Gif</a>\r\na.jpg without a marker\r\n"));
+    QVERIFY(dir.read(u"site/index.htmlBKR"_s).contains("../pics/a.jpg"));
+    QVERIFY(!dir.exists(u"site/index.htmlBk"_s));
+    html->close();
+}
+
+void HtmlformTest::folderWithoutLog()
+{
+    TestDir dir;
+    dir.createFile(u"plain/a.jpg"_s);
+    FakeShell shell;
+    Mainform w(shell);
+    w.Text1->setText(dir.filePath(u"plain"_s));
+    w.setWorkingFolder();
+    // The message comes first, the open dialog after it.
+    bool dialogBeforeMessage = false;
+    shell.onMessage = [&](const QString &) {
+        dialogBeforeMessage = !shell.openFileCalls.isEmpty();
+    };
+    Htmlform *html = openRepair(w);
+    QVERIFY(html);
+    QTRY_COMPARE(shell.openFileCalls.size(), 1);
+    QCOMPARE(shell.messages, QStringList{u"renamelog がありません。"_s});
+    QVERIFY(!dialogBeforeMessage);
+    QVERIFY(html->currentPaths().isEmpty());
+    // The dialog was cancelled: the page stays empty.
+    QCOMPARE(html->Label1->text(), QString());
+    html->close();
+}
+
+void HtmlformTest::pairsAppendAndReopenStartsAfresh()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    dir.createFile(u"more/c.png"_s);
+    dir.createFile(u"more/Rename.log"_s,
+                   "[renames]\r\n" + QFile::encodeName(dir.filePath(u"more/c.png"_s)) + "=" +
+                       QFile::encodeName(dir.filePath(u"more/x.png"_s)) + "\r\n");
+    shell.openFileAnswer = dir.filePath(u"site/index.html"_s);
+    QPointer<Htmlform> html = openRepair(w);
+    QVERIFY(html);
+    QCOMPARE(html->formerNames().size(), 2);
+
+    // The same folder again adds nothing; another folder adds its pairs behind.
+    openRepair(w);
+    QCOMPARE(html->formerNames().size(), 2);
+    shell.folderAnswer = dir.filePath(u"more"_s);
+    QTest::mouseDClick(html->Rfiles, Qt::LeftButton);
+    QCOMPARE(shell.folderTitles, QStringList{u"Select RenameFiles Directory"_s});
+    QCOMPARE(html->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s, u"x.png"_s}));
+    // A cancelled folder choice changes nothing.
+    shell.folderAnswer.clear();
+    QTest::mouseDClick(html->Rfiles, Qt::LeftButton);
+    QCOMPARE(html->formerNames().size(), 3);
+    QCOMPARE(html->Rfiles->text(), dir.filePath(u"more"_s));
+
+    QTRY_VERIFY(!html->Label1->text().isEmpty());
+    QTest::mouseClick(html->Command2, Qt::LeftButton);
+    QTRY_VERIFY(!html);
+    QTRY_VERIFY(!w.linkRepairWindow());
+    shell.openFileAnswer.clear();
+    Htmlform *again = openRepair(w);
+    QCOMPARE(again->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s}));
+    QCOMPARE(again->Label1->text(), QString());
+    QTRY_COMPARE(shell.openFileCalls.size(), 2);
+    // The new window's dialog does not remember the old page.
+    QCOMPARE(shell.openFileCalls.last().last(), QString());
+    again->close();
+}
+
+void HtmlformTest::pairsComeFromLatestLog()
+{
+    TestDir dir;
+    dir.createFile(u"a.jpg"_s);
+    dir.createFile(u"b.jpg"_s);
+    const auto log = [&](const char *name, const char *former) {
+        dir.createFile(QString::fromLatin1(name),
+                       "[renames]\r\n" + QFile::encodeName(dir.filePath(u"a.jpg"_s)) + "=" +
+                           QFile::encodeName(dir.filePath(QString::fromLatin1(former))) + "\r\n" +
+                           QFile::encodeName(dir.filePath(u"b.jpg"_s)) + "=\r\n");
+    };
+    log("Rename.log", "zero.jpg");
+    log("Rename9.log", "nine.jpg");
+    log("Rename10.log", "ten.jpg");
+    log("RenameHistory.log", "history.jpg");
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    // Rename10.log is the latest; an entry without a former name gives no pair.
+    QCOMPARE(html.currentPaths(), QStringList{dir.filePath(u"a.jpg"_s)});
+    QCOMPARE(html.formerNames(), QStringList{u"ten.jpg"_s});
+}
+
+void HtmlformTest::runWithoutPage()
+{
+    TestDir dir;
+    dir.createFile(u"page.html"_s, "x");
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    QTest::mouseClick(html.Command1, Qt::LeftButton);
+    shell.openFileAnswer = dir.filePath(u"page.html"_s);
+    html.pickHtmlFile();
+    QVERIFY(QFile::remove(dir.filePath(u"page.html"_s)));
+    QTest::mouseClick(html.Command1, Qt::LeftButton);
+    QCOMPARE(shell.messages, (QStringList{u"FileLost"_s, u"FileLost"_s}));
+    QVERIFY(dir.entries().isEmpty());
+}
+
+void HtmlformTest::repairFailureIsShown()
+{
+    TestDir dir;
+    dir.createFile(u"page.html"_s, "<a href=\"a.jpg\">\r\n");
+    // A folder where the backup must go: the backup cannot be made.
+    dir.createFolder(u"page.htmlBKR"_s);
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    shell.openFileAnswer = dir.filePath(u"page.html"_s);
+    html.pickHtmlFile();
+    html.run();
+    QCOMPARE(shell.messages.size(), 1);
+    QVERIFY(!shell.messages.first().contains(u"ヶ所修正しました"_s));
+    QVERIFY(!shell.messages.first().isEmpty());
+    QCOMPARE(dir.read(u"page.html"_s), QByteArray("<a href=\"a.jpg\">\r\n"));
+    QCOMPARE(dir.entries(), (QStringList{u"page.html"_s, u"page.htmlBKR"_s}));
+}
+
+void HtmlformTest::listsSelectTogether()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    Htmlform html(shell);
+    html.setFolderText(dir.filePath(u"pics"_s));
+    html.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&html));
+    const QRect second = html.List1->visualRect(html.List1->model()->index(1, 0));
+    QTest::mouseClick(html.List1->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(html.List2->currentIndex().row(), 1);
+    const QRect first = html.List2->visualRect(html.List2->model()->index(0, 0));
+    QTest::mouseClick(html.List2->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(html.List1->currentIndex().row(), 0);
+}
+
+void HtmlformTest::activation_data()
+{
+    QTest::addColumn<QString>("sequence"); // h: this window, d: its dialog, m: the main window
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("shown") << u"h"_s << 1;
+    QTest::newRow("its own dialog closing") << u"hdh"_s << 1;
+    QTest::newRow("from the main window") << u"hmh"_s << 2;
+}
+
+void HtmlformTest::activation()
+{
+    QFETCH(QString, sequence);
+    QFETCH(int, dialogs);
+    TestDir dir;
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    QWidget main;
+    QMessageBox box;
+    ActivationTracker tracker;
+    QObject::disconnect(&ActivationTracker::instance(), nullptr, &html, nullptr);
+    QObject::connect(&tracker, &ActivationTracker::activated, &html, [&](QWidget *window) {
+        if (window == &html)
+            html.activation();
+    });
+    for (QChar c : sequence) {
+        tracker.windowActivated(c == u'h'   ? static_cast<QWidget *>(&html)
+                                : c == u'd' ? static_cast<QWidget *>(&box)
+                                            : &main);
+    }
+    // No log and no page: each activation says so once and asks for the page once.
+    QCOMPARE(shell.openFileCalls.size(), dialogs);
+    QCOMPARE(shell.messages.size(), dialogs);
+}
+
+void HtmlformTest::dialogFilterMatchesAnyCase()
+{
+    QCOMPARE(qtFileFilter(Htmlform::pageFilter),
+             u"HyperTextMarkup (*.[hH][tT][mM] *.[hH][tT][mM][lL] *.[sS][hH][tT][mM][lL])"_s);
+}
+
+QTEST_MAIN(HtmlformTest)
+#include "tst_htmlform.moc"
