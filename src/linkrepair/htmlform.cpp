@@ -1,0 +1,194 @@
+#include "htmlform.h"
+
+#include "linkrepair/linkrewriter.h"
+#include "linkrepair/logpairs.h"
+#include "renamelog/lognames.h"
+#include "shell/activation.h"
+#include "shell/placement.h"
+#include "shell/shell.h"
+#include "workbench/listmodels.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace torvane {
+
+namespace {
+
+QLabel *boxedLabel(QWidget *parent, const QRect &place)
+{
+    auto *label = new QLabel(parent);
+    label->setGeometry(place);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
+
+Htmlform::Htmlform(Shell &shell, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_shell(shell), File1(u"*.*"_s, HiddenFiles::Include),
+      File2(u"rename*.log"_s, HiddenFiles::Exclude,
+            [](QStringView name) { return isLogName(name); })
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Html Link"_s);
+    setFont(japaneseFont(9));
+    resize(twips(0, 0, 7656, 4164).size());
+
+    Label2 = new QLabel(u"HtmlFile"_s, this);
+    Label2->setGeometry(twips(120, 120, 735, 255));
+    Label1 = boxedLabel(this, twips(1200, 120, 6375, 255));
+    Label3 = new QLabel(u"RenameFiles"_s, this);
+    Label3->setGeometry(twips(120, 480, 1095, 255));
+    Rfiles = boxedLabel(this, twips(1200, 480, 6375, 255));
+    Label4 = new QLabel(u"現在のファイル名"_s, this);
+    Label4->setGeometry(twips(120, 960, 1455, 255));
+    Label5 = new QLabel(u"以前のファイル名"_s, this);
+    Label5->setGeometry(twips(5040, 960, 1455, 255));
+
+    m_current = new NameListModel(this);
+    m_former = new NameListModel(this);
+    List1 = new QListView(this);
+    List1->setGeometry(twips(120, 1200, 4815, 2400));
+    List1->setModel(m_current);
+    List2 = new QListView(this);
+    List2->setGeometry(twips(5040, 1200, 2535, 2400));
+    List2->setModel(m_former);
+    for (QListView *list : {List1, List2}) {
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    dumlist = new QListWidget(this);
+    dumlist->setGeometry(twips(720, 2880, 855, 1224));
+    dumlist->hide();
+
+    Command1 = new QPushButton(u"実行"_s, this);
+    Command1->setGeometry(twips(4800, 3720, 1335, 375));
+    Command2 = new QPushButton(u"終了"_s, this);
+    Command2->setGeometry(twips(6360, 3720, 1215, 375));
+
+    Label1->installEventFilter(this);
+    Rfiles->installEventFilter(this);
+    auto mirror = [](QListView *from, QListView *to) {
+        const int row = from->currentIndex().row();
+        if (row >= 0 && row < to->model()->rowCount() && to->currentIndex().row() != row)
+            to->setCurrentIndex(to->model()->index(row, 0));
+    };
+    for (auto signal : {&QListView::pressed, &QListView::clicked}) {
+        connect(List1, signal, this, [=, this] { mirror(List1, List2); });
+        connect(List2, signal, this, [=, this] { mirror(List2, List1); });
+    }
+    connect(Command1, &QPushButton::clicked, this, &Htmlform::run);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(&ActivationTracker::instance(), &ActivationTracker::activated, this,
+            [this](QWidget *window) {
+                // After the activation has been delivered: it may open a dialog.
+                if (window == this)
+                    QMetaObject::invokeMethod(this, &Htmlform::activation, Qt::QueuedConnection);
+            });
+}
+
+Htmlform::~Htmlform() = default;
+
+const QStringList &Htmlform::currentPaths() const
+{
+    return m_current->names();
+}
+
+const QStringList &Htmlform::formerNames() const
+{
+    return m_former->names();
+}
+
+bool Htmlform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Label1) {
+            pickHtmlFile();
+            return true;
+        }
+        if (watched == Rfiles) {
+            chooseFolder();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Htmlform::setFolderText(const QString &folder)
+{
+    // As a label's change event: only a new text is a change.
+    if (folder == Rfiles->text())
+        return;
+    Rfiles->setText(folder);
+    folderChange();
+}
+
+void Htmlform::folderChange()
+{
+    // A folder that cannot be listed adds no pairs.
+    m_listed = File1.setFolder(Rfiles->text()).ok() && File2.setFolder(Rfiles->text()).ok() &&
+               File1.refresh().ok() && File2.refresh().ok();
+    GetFilenames();
+}
+
+void Htmlform::GetFilenames()
+{
+    if (!m_listed || File2.count() == 0)
+        return;
+    const LinkPairs pairs = pairsFromLatestLog(File1.folder(), File1.names(), File2.names());
+    if (pairs.currentPaths.isEmpty())
+        return;
+    // Appended behind the pairs of folders chosen before.
+    m_current->setNames(m_current->names() + pairs.currentPaths);
+    m_former->setNames(m_former->names() + pairs.formerNames);
+}
+
+void Htmlform::chooseFolder()
+{
+    const QString folder = m_shell.pickFolder(this, u"Select RenameFiles Directory"_s);
+    if (!folder.isEmpty())
+        setFolderText(folder);
+}
+
+void Htmlform::pickHtmlFile()
+{
+    const QString chosen = m_shell.pickOpenFile(this, File1.folder(), pageFilter, m_dialogFile);
+    if (!chosen.isEmpty())
+        m_dialogFile = chosen;
+    Label1->setText(m_dialogFile);
+}
+
+void Htmlform::activation()
+{
+    if (!m_listed || File2.count() == 0)
+        m_shell.showMessage(this, u"renamelog がありません。"_s);
+    if (Label1->text().isEmpty())
+        pickHtmlFile();
+}
+
+void Htmlform::run()
+{
+    const QString page = Label1->text();
+    if (page.isEmpty() || !isOrdinaryFile(page)) {
+        m_shell.showMessage(this, u"FileLost"_s);
+        return;
+    }
+    const LinkRepairResult result = fixLinks(page, currentPaths(), formerNames());
+    if (!result.ok()) {
+        m_shell.showMessage(this, result.error);
+        return;
+    }
+    m_shell.showMessage(this, QString::number(result.hits) + u"ヶ所修正しました。"_s);
+}
+
+} // namespace torvane
