@@ -1,0 +1,544 @@
+#include "linkrepair/linkrewriter.h"
+#include "support/privileges.h"
+#include "support/testdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString pageName = u"page.html"_s;
+
+// "former>current|...": the current files are made in `folder` (a current name written as
+// "!name" is left out, as a file deleted since). Returns {current paths, former names}.
+std::pair<QStringList, QStringList> makePairs(const QString &folder, const QString &spec)
+{
+    QStringList currentPaths, formerNames;
+    for (const QString &item : spec.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype at = item.indexOf(u'>');
+        QString current = item.mid(at + 1);
+        const bool gone = current.startsWith(u'!');
+        if (gone)
+            current.remove(0, 1);
+        const QString path = folder + u'/' + current;
+        if (!gone) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot create %s", qPrintable(path));
+        }
+        currentPaths.append(path);
+        formerNames.append(item.left(at));
+    }
+    return {currentPaths, formerNames};
+}
+
+LinkRepairResult repair(const QString &page, const QString &folder, const QString &spec)
+{
+    const auto [currentPaths, formerNames] = makePairs(folder, spec);
+    return fixLinks(page, currentPaths, formerNames);
+}
+
+QByteArray encoded(const char *codec, const QString &text)
+{
+    return *TextCodec::forName(codec)->encode(text);
+}
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? high : low);
+        out.append(bigEndian ? low : high);
+    }
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+uint modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+class LinkRewriterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void repairs_data();
+    void repairs();
+    void encodings_data();
+    void encodings();
+    void systemEncodingForUndeclaredPages();
+    void currentNameTheEncodingCannotHold();
+    void leftoversOfEarlierRuns();
+    void keepsPermissionBits_data();
+    void keepsPermissionBits();
+    void symbolicLinkPage();
+    void pageThatIsNoFile_data();
+    void pageThatIsNoFile();
+    void unreadablePage();
+    void readOnlyFolder();
+    void readOnlyFileSystem();
+    void fullDisk();
+    void backupThatCannotBeRemoved();
+    void backupCopiedWhereNoHardLinkIsAllowed();
+    void largeOneLinePage();
+};
+
+void LinkRewriterTest::repairs_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("hits");
+
+    const QString ab = u"a.jpg>b.jpg"_s;
+    QTest::newRow("markers in any letter case")
+        << "<A HREF=\"a.jpg\">\r\n<img Src=\"a.jpg\">\r\n<body Background=\"a.jpg\">\r\n"_ba << ab
+        << "<A HREF=\"b.jpg\">\r\n<img Src=\"b.jpg\">\r\n<body Background=\"b.jpg\">\r\n"_ba << 3;
+    QTest::newRow("blank before the equals sign") << "<a href =\"a.jpg\">a.jpg</a>\r\n"_ba << ab
+                                                  << "<a href =\"a.jpg\">a.jpg</a>\r\n"_ba << 0;
+    QTest::newRow("three times in a line count once")
+        << "<a href=\"a.jpg\"><img src=\"a.jpg\" alt=\"a.jpg\"></a>\r\n"_ba << ab
+        << "<a href=\"b.jpg\"><img src=\"b.jpg\" alt=\"b.jpg\"></a>\r\n"_ba << 1;
+    QTest::newRow("two names count twice")
+        << "<a href=\"a.jpg\"><img src=\"c.gif\"></a>\r\n"_ba << u"a.jpg>b.jpg|c.gif>d.gif"_s
+        << "<a href=\"b.jpg\"><img src=\"d.gif\"></a>\r\n"_ba << 2;
+    QTest::newRow("chained pairs") << "<img src=\"x.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>z.gif"_s
+                                   << "<img src=\"z.gif\">\r\n"_ba << 2;
+    QTest::newRow("case only") << "<img src=\"img.JPG\">\r\n"_ba << u"IMG.JPG>IMG.jpg"_s
+                               << "<img src=\"IMG.jpg\">\r\n"_ba << 1;
+    QTest::newRow("case only, already current")
+        << "<img src=\"IMG.jpg\">\r\n"_ba << u"IMG.JPG>IMG.jpg"_s << "<img src=\"IMG.jpg\">\r\n"_ba
+        << 1;
+    QTest::newRow("visible text and other attributes")
+        << "<a href=\"x.html\" title=\"a.jpg\">a.jpg</a>\r\n"_ba << ab
+        << "<a href=\"x.html\" title=\"b.jpg\">b.jpg</a>\r\n"_ba << 1;
+    QTest::newRow("name in a line without marker")
+        << "<p>a.jpg</p>\r\n<a href=\"a.jpg\">\r\n"_ba << ab
+        << "<p>a.jpg</p>\r\n<a href=\"b.jpg\">\r\n"_ba << 1;
+    QTest::newRow("tag split over two lines")
+        << "<a href=\"x.html\"\r\n title=\"a.jpg\">\r\n"_ba << ab
+        << "<a href=\"x.html\"\r\n title=\"a.jpg\">\r\n"_ba << 0;
+    QTest::newRow("tag split over two lines by LF")
+        << "<a href=\"x.html\"\n title=\"a.jpg\">\n"_ba << ab
+        << "<a href=\"x.html\"\n title=\"a.jpg\">\n"_ba << 0;
+    QTest::newRow("whole names only")
+        << "<img src=\"data.jpg\"><img src=\"img/a.jpg\">\r\n"_ba << ab
+        << "<img src=\"data.jpg\"><img src=\"img/b.jpg\">\r\n"_ba << 1;
+    QTest::newRow("each line keeps its end")
+        << "<a href=a.jpg>\r\n<a href=a.jpg>\r<a href=a.jpg>\n\n<a href=a.jpg>"_ba << ab
+        << "<a href=b.jpg>\r\n<a href=b.jpg>\r<a href=b.jpg>\n\n<a href=b.jpg>"_ba << 4;
+    QTest::newRow("no hits: byte for byte")
+        << "x\r\ny\rz\n\n\r\r\n<a href=\"c.jpg\">\r\n\tlast "_ba << ab
+        << "x\r\ny\rz\n\n\r\r\n<a href=\"c.jpg\">\r\n\tlast "_ba << 0;
+    QTest::newRow("no pairs") << "<a href=\"a.jpg\">\r\n"_ba << QString()
+                              << "<a href=\"a.jpg\">\r\n"_ba << 0;
+    QTest::newRow("file gone since")
+        << "<a href=\"a.jpg\">\r\n"_ba << u"a.jpg>!b.jpg"_s << "<a href=\"a.jpg\">\r\n"_ba << 0;
+    QTest::newRow("empty former name")
+        << "<a href=\"a.jpg\">\r\n"_ba << u">b.jpg"_s << "<a href=\"a.jpg\">\r\n"_ba << 0;
+    QTest::newRow("NUL bytes") << "<a href=\"a.jpg\">\0x\0</a>\r\n\0\0"_ba << ab
+                               << "<a href=\"b.jpg\">\0x\0</a>\r\n\0\0"_ba << 1;
+    QTest::newRow("names are plain text") << "<a href=\"a+(b).jpg\">[x].png axjpg a.jpg</a>\r\n"_ba
+                                          << u"a+(b).jpg>c.jpg|[x].png>d.png|a.jpg>e.jpg"_s
+                                          << "<a href=\"c.jpg\">d.png axjpg e.jpg</a>\r\n"_ba << 3;
+    QTest::newRow("Japanese names")
+        << u"<a href=\"写真.jpg\">写真.jpgです</a>\n"_s.toUtf8() << u"写真.jpg>旅行.jpg"_s
+        << u"<a href=\"旅行.jpg\">写真.jpgです</a>\n"_s.toUtf8() << 1;
+    QTest::newRow("empty page") << QByteArray() << ab << QByteArray() << 0;
+}
+
+void LinkRewriterTest::repairs()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, pairs);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, hits);
+
+    TestDir dir;
+    dir.createFile(pageName, page);
+    const QStringList before = dir.entries();
+    const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(dir.read(pageName), expected);
+    QCOMPARE(result.hits, hits);
+    QCOMPARE(dir.read(pageName + u"BKR"_s), page);
+    QStringList after = before;
+    for (const QString &name : dir.entries()) {
+        if (!before.contains(name) && name != pageName + u"BKR"_s && !name.endsWith(u"Bk"_s))
+            after.append(name); // the current files
+    }
+    after.append(pageName + u"BKR"_s);
+    after.sort();
+    QCOMPARE(dir.entries(), after);
+}
+
+void LinkRewriterTest::encodings_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<int>("skipped");
+
+    const QString meta =
+        u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\r\n"_s;
+    QTest::newRow("Shift_JIS by meta tag")
+        << encoded("CP932", meta + u"<a href=\"写真.jpg\">①写真</a>\r\n"_s)
+        << u"写真.jpg>旅行.jpg"_s
+        << encoded("CP932", meta + u"<a href=\"旅行.jpg\">①写真</a>\r\n"_s) << 1 << "CP932"_ba << 0;
+    // ヂ is 0x83 0x61: its second byte is an "a".
+    QTest::newRow("Shift_JIS second byte is no letter")
+        << encoded("CP932", meta + u"<a href=\"ヂ.jpg\">a.jpg</a>\r\n"_s) << u"a.jpg>b.jpg"_s
+        << encoded("CP932", meta + u"<a href=\"ヂ.jpg\">b.jpg</a>\r\n"_s) << 1 << "CP932"_ba << 0;
+    QTest::newRow("meta charset without quotes")
+        << encoded("EUC-JP", u"<META CHARSET=euc-jp>\n<a href=\"写真.jpg\">\n"_s)
+        << u"写真.jpg>旅行.jpg"_s
+        << encoded("EUC-JP", u"<META CHARSET=euc-jp>\n<a href=\"旅行.jpg\">\n"_s) << 1
+        << "EUC-JP"_ba << 0;
+    QTest::newRow("UTF-8 byte-order mark kept")
+        << "\xEF\xBB\xBF<a href=\"a.jpg\">\r\n"_ba << u"a.jpg>b.jpg"_s
+        << "\xEF\xBB\xBF<a href=\"b.jpg\">\r\n"_ba << 1 << "UTF-8"_ba << 0;
+    QTest::newRow("UTF-16LE") << utf16(u"<a href=\"a.jpg\">\r\n<p>a.jpg</p>\n"_s, false)
+                              << u"a.jpg>写真.jpg"_s
+                              << utf16(u"<a href=\"写真.jpg\">\r\n<p>a.jpg</p>\n"_s, false) << 1
+                              << "UTF-16LE"_ba << 0;
+    QTest::newRow("UTF-16BE") << utf16(u"<p>a.jpg</p>\r<a href=\"a.jpg\">"_s, true)
+                              << u"a.jpg>b.jpg"_s
+                              << utf16(u"<p>a.jpg</p>\r<a href=\"b.jpg\">"_s, true) << 1
+                              << "UTF-16BE"_ba << 0;
+    QTest::newRow("unknown charset")
+        << u"<meta charset=\"x-nonsense\">\n<a href=\"写真.jpg\">\n"_s.toUtf8()
+        << u"写真.jpg>旅行.jpg"_s
+        << u"<meta charset=\"x-nonsense\">\n<a href=\"旅行.jpg\">\n"_s.toUtf8() << 1 << "UTF-8"_ba
+        << 0;
+    QTest::newRow("invalid line of a UTF-8 page")
+        << "<meta charset=\"utf-8\">\n<a href=\"a.jpg\">\xFF\xFE</a>\n<a href=\"a.jpg\">\n"_ba
+        << u"a.jpg>b.jpg"_s
+        << "<meta charset=\"utf-8\">\n<a href=\"a.jpg\">\xFF\xFE</a>\n<a href=\"b.jpg\">\n"_ba << 1
+        << "UTF-8"_ba << 1;
+    // No declaration and not UTF-8: the system's encoding (UTF-8 here) cannot read the Shift_JIS
+    // line, which stays as it was; the ASCII line is repaired.
+    QTest::newRow("undeclared Shift_JIS under UTF-8")
+        << "<a href=\"a.jpg\">\x8e\xca\x90\x5e</a>\r\n<a href=\"a.jpg\">\r\n"_ba << u"a.jpg>b.jpg"_s
+        << "<a href=\"a.jpg\">\x8e\xca\x90\x5e</a>\r\n<a href=\"b.jpg\">\r\n"_ba << 1 << "UTF-8"_ba
+        << 1;
+}
+
+void LinkRewriterTest::encodings()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, pairs);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, hits);
+    QFETCH(QByteArray, encoding);
+    QFETCH(int, skipped);
+
+    TestDir dir;
+    dir.createFile(pageName, page);
+    const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(dir.read(pageName), expected);
+    QCOMPARE(result.hits, hits);
+    QCOMPARE(result.encoding, encoding);
+    QCOMPARE(result.skippedLines, skipped);
+    QCOMPARE(dir.read(pageName + u"BKR"_s), page);
+}
+
+void LinkRewriterTest::systemEncodingForUndeclaredPages()
+{
+    const auto sjis = TextCodec::forName("Shift_JIS");
+    QVERIFY(sjis);
+    const QByteArray page = encoded("CP932", u"<a href=\"写真.jpg\">写真</a>\r\n"_s);
+    QByteArray out;
+    const LinkRepairResult result =
+        rewritePage(page, {{u"写真.jpg"_s, u"旅行.jpg"_s}}, *sjis, [&](QByteArrayView bytes) {
+            out += bytes;
+            return true;
+        });
+    QCOMPARE(out, encoded("CP932", u"<a href=\"旅行.jpg\">写真</a>\r\n"_s));
+    QCOMPARE(result.hits, 1);
+    QCOMPARE(result.encoding, "CP932"_ba);
+}
+
+void LinkRewriterTest::currentNameTheEncodingCannotHold()
+{
+    TestDir dir;
+    const QByteArray page = "<meta charset=\"shift_jis\">\r\n<a href=\"a.jpg\">\r\n"_ba;
+    dir.createFile(pageName, page);
+    const LinkRepairResult result =
+        repair(dir.filePath(pageName), dir.path(), u"a.jpg>\U0001F600.jpg|a.jpg>c.jpg"_s);
+    QVERIFY(result.ok());
+    QCOMPARE(result.unwritableNames, QStringList{u"\U0001F600.jpg"_s});
+    QCOMPARE(dir.read(pageName), "<meta charset=\"shift_jis\">\r\n<a href=\"c.jpg\">\r\n"_ba);
+    QCOMPARE(result.hits, 1);
+}
+
+void LinkRewriterTest::leftoversOfEarlierRuns()
+{
+    TestDir dir, elsewhere;
+    elsewhere.createFile(u"victim.txt"_s, "keep");
+    const QByteArray first = "<a href=\"x.gif\">\n"_ba;
+    dir.createFile(pageName, first);
+    dir.createFile(pageName + u"BKR"_s, "older backup");
+    QVERIFY(QFile::setPermissions(dir.filePath(pageName + u"BKR"_s), QFile::ReadOwner));
+    // A link where the work file goes must not redirect the write.
+    dir.createSymlink(elsewhere.filePath(u"victim.txt"_s), pageName + u"Bk"_s);
+
+    LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"x.gif>y.gif"_s);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(elsewhere.read(u"victim.txt"_s), "keep"_ba);
+    QCOMPARE(dir.read(pageName), "<a href=\"y.gif\">\n"_ba);
+    QCOMPARE(dir.read(pageName + u"BKR"_s), first);
+    QVERIFY(!dir.exists(pageName + u"Bk"_s));
+
+    // The second run backs up the first one's result; a leftover work file is replaced.
+    dir.createFile(pageName + u"Bk"_s, "leftover");
+    result = repair(dir.filePath(pageName), dir.path(), u"y.gif>z.gif"_s);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(dir.read(pageName), "<a href=\"z.gif\">\n"_ba);
+    QCOMPARE(dir.read(pageName + u"BKR"_s), "<a href=\"y.gif\">\n"_ba);
+    QVERIFY(!dir.exists(pageName + u"Bk"_s));
+}
+
+void LinkRewriterTest::keepsPermissionBits_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("0640") << 0640u;
+    QTest::newRow("read-only") << 0444u;
+    QTest::newRow("0604") << 0604u;
+}
+
+void LinkRewriterTest::keepsPermissionBits()
+{
+    QFETCH(uint, mode);
+    TestDir dir;
+    dir.createFile(pageName, "<a href=\"a.jpg\">\n");
+    const QString page = dir.filePath(pageName);
+    QCOMPARE(::chmod(QFile::encodeName(page).constData(), mode), 0);
+    const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(dir.read(pageName), "<a href=\"b.jpg\">\n"_ba);
+    QCOMPARE(modeOf(page), mode);
+}
+
+void LinkRewriterTest::symbolicLinkPage()
+{
+    TestDir linkDir, targetDir;
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    targetDir.createFile(u"real.html"_s, page);
+    linkDir.createSymlink(targetDir.filePath(u"real.html"_s), pageName);
+
+    const LinkRepairResult result =
+        repair(linkDir.filePath(pageName), targetDir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(QFile::symLinkTarget(linkDir.filePath(pageName)), targetDir.filePath(u"real.html"_s));
+    QCOMPARE(linkDir.entries(), QStringList{pageName});
+    QCOMPARE(targetDir.read(u"real.html"_s), "<a href=\"b.jpg\">\n"_ba);
+    QCOMPARE(targetDir.entries(), (QStringList{u"b.jpg"_s, u"real.html"_s, u"real.htmlBKR"_s}));
+    QCOMPARE(targetDir.read(u"real.htmlBKR"_s), page);
+}
+
+void LinkRewriterTest::pageThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("pipe") << u"pipe"_s;
+    QTest::newRow("dangling link") << u"link"_s;
+}
+
+void LinkRewriterTest::pageThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    TestDir dir;
+    const QString page = dir.filePath(pageName);
+    if (kind == u"folder")
+        dir.createFolder(pageName);
+    else if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0644), 0);
+    else
+        dir.createSymlink(dir.filePath(u"nowhere.html"_s), pageName);
+
+    const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(pageName), qPrintable(result.error));
+    QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName}));
+}
+
+// Failures as an unprivileged user, since root ignores permission bits. Returns 0 when the
+// failure came back naming `expectedName`.
+static int failsNaming(const QString &page, const QStringList &currentPaths,
+                       const QStringList &formerNames, const QString &expectedName)
+{
+    const LinkRepairResult result = fixLinks(page, currentPaths, formerNames);
+    if (result.ok())
+        return 1;
+    return result.error.contains(expectedName) ? 0 : 2;
+}
+
+void LinkRewriterTest::unreadablePage()
+{
+    TestDir dir;
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    dir.createFile(pageName, page);
+    const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    QVERIFY(QFile::setPermissions(dir.filePath(pageName), QFile::WriteOwner));
+    QCOMPARE(runUnprivileged([&] {
+                 return failsNaming(dir.filePath(pageName), currentPaths, formerNames, pageName);
+             }),
+             0);
+    QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName}));
+    QCOMPARE(dir.read(pageName), page);
+}
+
+void LinkRewriterTest::readOnlyFolder()
+{
+    TestDir dir;
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    dir.createFile(u"site/"_s + pageName, page);
+    const QString folder = dir.filePath(u"site"_s);
+    const auto [currentPaths, formerNames] = makePairs(folder, u"a.jpg>b.jpg"_s);
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(runUnprivileged([&] {
+                 return failsNaming(folder + u'/' + pageName, currentPaths, formerNames,
+                                    pageName + u"Bk"_s);
+             }),
+             0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"b.jpg"_s, pageName}));
+    QCOMPARE(dir.read(u"site/"_s + pageName), page);
+}
+
+void LinkRewriterTest::readOnlyFileSystem()
+{
+    if (!canMountTmpfs())
+        QSKIP("needs root for a private mount namespace");
+    TestDir dir;
+    const QString mount = dir.path();
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    QCOMPARE(runWithTmpfs(mount, 1 << 20,
+                          [&] {
+                              writeFile(mount + u'/' + pageName, page);
+                              const auto [currentPaths, formerNames] =
+                                  makePairs(mount, u"a.jpg>b.jpg"_s);
+                              if (!remountReadOnly(mount))
+                                  return 3;
+                              const int failed = failsNaming(mount + u'/' + pageName, currentPaths,
+                                                             formerNames, pageName + u"Bk"_s);
+                              if (failed)
+                                  return failed;
+                              return readFile(mount + u'/' + pageName) == page ? 0 : 4;
+                          }),
+             0);
+}
+
+void LinkRewriterTest::fullDisk()
+{
+    if (!canMountTmpfs())
+        QSKIP("needs root for a private mount namespace");
+    TestDir dir;
+    const QString mount = dir.path();
+    // Room for the page, not for a second copy of it.
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba + QByteArray(40000, 'x');
+    QCOMPARE(runWithTmpfs(mount, 64 * 1024,
+                          [&] {
+                              writeFile(mount + u'/' + pageName, page);
+                              const auto [currentPaths, formerNames] =
+                                  makePairs(mount, u"a.jpg>b.jpg"_s);
+                              const int failed = failsNaming(mount + u'/' + pageName, currentPaths,
+                                                             formerNames, pageName + u"Bk"_s);
+                              if (failed)
+                                  return failed;
+                              if (readFile(mount + u'/' + pageName) != page)
+                                  return 4;
+                              return QDir(mount).entryList(QDir::Files) ==
+                                             QStringList{u"b.jpg"_s, pageName}
+                                         ? 0
+                                         : 5;
+                          }),
+             0);
+}
+
+void LinkRewriterTest::backupThatCannotBeRemoved()
+{
+    TestDir dir;
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    dir.createFile(pageName, page);
+    dir.createFile(pageName + u"BKR/inside"_s, "x");
+    const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(pageName + u"BKR"_s), qPrintable(result.error));
+    QCOMPARE(dir.read(pageName), page);
+    QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName, pageName + u"BKR"_s}));
+}
+
+// Where the system refuses a hard link (here: another user's file, under protected hard links),
+// the backup is a copy.
+void LinkRewriterTest::backupCopiedWhereNoHardLinkIsAllowed()
+{
+    QFile setting(u"/proc/sys/fs/protected_hardlinks"_s);
+    if (::geteuid() != 0 || !setting.open(QIODevice::ReadOnly) ||
+        setting.readAll().trimmed() != "1")
+        QSKIP("needs root and protected hard links");
+    TestDir dir;
+    const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
+    const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    dir.createFile(pageName, page); // root's, readable by all
+    const QString path = dir.filePath(pageName);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const ino_t original = inodeOf(path);
+    QCOMPARE(
+        runUnprivileged([&] { return fixLinks(path, currentPaths, formerNames).ok() ? 0 : 1; }), 0);
+    QCOMPARE(dir.read(pageName), "<a href=\"b.jpg\">\n"_ba);
+    QCOMPARE(dir.read(pageName + u"BKR"_s), page);
+    QVERIFY(inodeOf(dir.filePath(pageName + u"BKR"_s)) != original);
+    QCOMPARE(modeOf(path), 0644u);
+}
+
+void LinkRewriterTest::largeOneLinePage()
+{
+    TestDir dir;
+    const QByteArray piece = "<img src=\"a.jpg\" alt=\"data.jpg\"> "_ba;
+    const qsizetype count = 50 * 1000 * 1000 / piece.size();
+    dir.createFile(pageName, piece.repeated(count));
+    const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.hits, 1);
+    QVERIFY(dir.read(pageName) == "<img src=\"b.jpg\" alt=\"data.jpg\"> "_ba.repeated(count));
+}
+
+QTEST_GUILESS_MAIN(LinkRewriterTest)
+#include "tst_linkrewriter.moc"
