@@ -19,6 +19,7 @@ struct FileStamp
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
+    qint64 links = 1; // names the file has; 0 once it is deleted or replaced
     bool operator==(const FileStamp &) const = default;
 };
 

@@ -19,6 +19,7 @@ FileStamp toStamp(const struct stat &st)
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
+    stamp.links = qint64(st.st_nlink);
     return stamp;
 }
 

@@ -31,8 +31,10 @@ const TextCodec &logCodec()
     return codec;
 }
 
-// The file last used, kept parsed and open between calls. It is trusted only while the file at
-// the path is the same file with the same size; otherwise it is read again.
+// The file last used, kept parsed and open between calls. The first call for a path opens the
+// file at the path; later calls trust the kept reading while that file still has a name and the
+// size the store left it with (a check on the open file, much cheaper than a path lookup), and
+// read it again otherwise. IniPathGuard lets go of it at the end of each caller's calls.
 struct Cache
 {
     QString path;
@@ -59,6 +61,11 @@ FsResult load(bool forWriting, bool *nothing)
 {
     Cache &c = cache();
     *nothing = false;
+    if (c.text && c.path == iniPath && (!forWriting || c.file.isWritable())) {
+        const auto kept = c.file.stamp();
+        if (kept && kept->links > 0 && kept->size == c.stamp.size)
+            return FsResult::success();
+    }
     const auto stamp = fileStamp(iniPath);
     if (!stamp) {
         *nothing = true;
@@ -105,44 +112,6 @@ IniWrite refused(ProfileText::Refusal refusal)
     return {IniWrite::Written, {}};
 }
 
-IniWrite failed(const FsResult &result)
-{
-    return {IniWrite::Failed, result};
-}
-
-// A new file holding just this entry, created exclusively so that nothing is written through a
-// link someone put there.
-IniWrite createWith(const QString &section, const QString &key, const QString &value,
-                    ProfileText::PutMode mode)
-{
-    Cache &c = cache();
-    auto text = std::make_unique<ProfileText>(logCodec());
-    ProfileText::Edit edit;
-    if (const auto refusal = text->planPut(section, key, value, mode, edit);
-        refusal != ProfileText::Refusal::None)
-        return refused(refusal);
-    DurableFile file;
-    if (FsResult created = file.create(iniPath); !created) {
-        if (created.code == EEXIST)
-            return {IniWrite::FileExists, created};
-        return failed(created);
-    }
-    if (FsResult written = file.writeAt(0, edit.inserted); !written) {
-        // Leave nothing behind rather than a cut line.
-        file.close();
-        static_cast<void>(removeFile(iniPath)); // we made it a moment ago; failing here is moot
-
-        return failed(written);
-    }
-    text->apply(edit);
-    c.clear();
-    c.path = iniPath;
-    c.stamp = file.stamp().value_or(FileStamp{0, 0, -1});
-    c.file = std::move(file);
-    c.text = std::move(text);
-    return {IniWrite::Written, {}};
-}
-
 // Applies one planned change to the cached text and the file: in place when it only appends or
 // cuts the end, else by writing the whole file anew beside it and renaming it over.
 FsResult commit(const ProfileText::Edit &edit)
@@ -176,29 +145,113 @@ FsResult commit(const ProfileText::Edit &edit)
     return result;
 }
 
-IniWrite put(const QString &section, const QString &key, const QString &value,
-             ProfileText::PutMode mode, IniFile fileMode)
+// Writes entries with one write to the file: appended when they all go at its end (the case of
+// a log being written), else by writing the whole file anew. A missing file is created
+// exclusively, so that nothing is written through a link someone put there.
+IniBatch put(const QString &section, const std::vector<IniPair> &pairs, ProfileText::PutMode mode,
+             IniFile fileMode)
 {
+    IniBatch out;
+    out.each.assign(pairs.size(), IniWrite::Failed);
+    out.entries.assign(pairs.size(), -1);
+    const auto fail = [&](IniWrite::Status status, FsResult result) {
+        out.write = {status, result};
+        out.each.assign(pairs.size(), status);
+        return out;
+    };
     if (iniPath.isEmpty())
-        return failed(FsResult::fromErrno(ENOENT));
+        return fail(IniWrite::Failed, FsResult::fromErrno(ENOENT));
+    Cache &c = cache();
     bool nothing = false;
     const FsResult loaded = load(true, &nothing);
-    if (nothing) {
-        if (fileMode == IniFile::Existing)
-            return failed(loaded);
-        return createWith(section, key, value, mode);
+    if (nothing && fileMode == IniFile::Existing)
+        return fail(IniWrite::Failed, loaded);
+    if (!nothing && fileMode == IniFile::New)
+        return fail(IniWrite::FileExists, FsResult::fromErrno(EEXIST));
+    if (!nothing && !loaded)
+        return fail(IniWrite::Failed, loaded);
+
+    std::unique_ptr<ProfileText> fresh;
+    if (nothing)
+        fresh = std::make_unique<ProfileText>(logCodec());
+    ProfileText &text = nothing ? *fresh : *c.text;
+    const qsizetype oldSize = text.size();
+    bool appendsOnly = !text.isUtf16();
+    QByteArray appended;
+    bool any = false;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        ProfileText::Edit edit;
+        const auto refusal = text.planPut(section, pairs[i].key, pairs[i].value, mode, edit);
+        if (refusal != ProfileText::Refusal::None) {
+            out.each[i] = refused(refusal).status;
+            continue;
+        }
+        if (edit.appends(text.size()))
+            appended += edit.inserted;
+        else
+            appendsOnly = false;
+        text.apply(edit);
+        out.each[i] = IniWrite::Written;
+        out.entries[i] = text.entryCount(section) - 1;
+        any = true;
     }
-    if (fileMode == IniFile::New)
-        return {IniWrite::FileExists, FsResult::fromErrno(EEXIST)};
-    if (!loaded)
-        return failed(loaded);
-    ProfileText::Edit edit;
-    if (const auto refusal = cache().text->planPut(section, key, value, mode, edit);
-        refusal != ProfileText::Refusal::None)
-        return refused(refusal);
-    if (FsResult committed = commit(edit); !committed)
-        return failed(committed);
-    return {IniWrite::Written, {}};
+    if (!any) {
+        out.write = refused(ProfileText::Refusal::BadText);
+        return out;
+    }
+    const auto written = [&](FsResult result) {
+        if (!result) {
+            for (auto &status : out.each) {
+                if (status == IniWrite::Written)
+                    status = IniWrite::Failed;
+            }
+            out.entries.assign(pairs.size(), -1);
+        }
+        out.write = {result ? IniWrite::Written : IniWrite::Failed, result};
+        return out;
+    };
+
+    if (nothing) {
+        DurableFile file;
+        if (FsResult created = file.create(iniPath); !created)
+            return fail(created.code == EEXIST ? IniWrite::FileExists : IniWrite::Failed, created);
+        if (FsResult result = file.writeAt(0, *text.fileBytes()); !result) {
+            // Leave nothing behind rather than a cut line; we made the file a moment ago.
+            file.close();
+            static_cast<void>(removeFile(iniPath));
+            return written(result);
+        }
+        c.clear();
+        c.path = iniPath;
+        c.stamp = file.stamp().value_or(FileStamp{0, 0, -1});
+        c.file = std::move(file);
+        c.text = std::move(fresh);
+        return written(FsResult::success());
+    }
+    if (appendsOnly && c.stamp.size == oldSize) {
+        FsResult result = c.file.writeAt(oldSize, appended);
+        if (!result) {
+            // What reached the file is cut off again; the kept text no longer matches it.
+            static_cast<void>(c.file.truncate(oldSize));
+            c.clear();
+            return written(result);
+        }
+        c.stamp.size = text.size();
+        return written(result);
+    }
+    const auto bytes = text.fileBytes();
+    FsResult result = bytes ? rewriteFile(iniPath, *bytes) : FsResult::fromErrno(EILSEQ);
+    c.clear(); // the file at the path is a new one now, or the text no longer matches it
+    return written(result);
+}
+
+IniWrite putOne(const QString &section, const QString &key, const QString &value,
+                ProfileText::PutMode mode, IniFile fileMode)
+{
+    const IniBatch batch = put(section, {IniPair{-1, key, value}}, mode, fileMode);
+    if (batch.write.ok() || batch.each.front() == IniWrite::Written)
+        return batch.write;
+    return {batch.each.front(), batch.write.result};
 }
 
 } // namespace
@@ -238,7 +291,7 @@ QString getIniValue(const QString &section, const QString &key)
 
 IniWrite writeIniValue(const QString &section, const QString &key, const QString &value)
 {
-    return put(section, key, value, ProfileText::PutMode::Replace, IniFile::Any);
+    return putOne(section, key, value, ProfileText::PutMode::Replace, IniFile::Any);
 }
 
 void putIniValue(const QString &section, const QString &key, const QString &value)
@@ -249,7 +302,12 @@ void putIniValue(const QString &section, const QString &key, const QString &valu
 
 IniWrite addIniEntry(const QString &section, const QString &key, const QString &value, IniFile file)
 {
-    return put(section, key, value, ProfileText::PutMode::Add, file);
+    return putOne(section, key, value, ProfileText::PutMode::Add, file);
+}
+
+IniBatch addIniEntries(const QString &section, const std::vector<IniPair> &pairs, IniFile file)
+{
+    return put(section, pairs, ProfileText::PutMode::Add, file);
 }
 
 FsResult removeIniEntry(const QString &section, const QString &key)

@@ -76,10 +76,29 @@ enum class IniFile {
 IniWrite addIniEntry(const QString &section, const QString &key, const QString &value,
                      IniFile file = IniFile::Any);
 
+struct IniPair
+{
+    qsizetype entry = -1;
+    QString key;
+    QString value;
+};
+
+// Adds entries with one write to the file, as addIniEntry would one by one. `each` tells how
+// each pair fared (refused pairs are not written), `entries` the places of those written;
+// `write` is the outcome of the write itself, which writes all of them or none.
+struct IniBatch
+{
+    IniWrite write;
+    std::vector<IniWrite::Status> each;
+    std::vector<qsizetype> entries;
+};
+IniBatch addIniEntries(const QString &section, const std::vector<IniPair> &pairs,
+                       IniFile file = IniFile::Any);
+
 // Removes the entry that answers for `key`. Missing keys are no error.
 FsResult removeIniEntry(const QString &section, const QString &key);
-// Removes entries by their place (IniRead::entry); the file must not have changed since they
-// were read.
+// Removes entries by their place (IniRead::entry, IniBatch::entries); the file must not have
+// changed since. Entries at the end of the file are cut off in place.
 FsResult removeIniEntries(const QString &section, const std::vector<qsizetype> &entries);
 
 struct IniSection
@@ -91,12 +110,6 @@ struct IniSection
 };
 IniSection readIniSection(const QString &section);
 
-struct IniPair
-{
-    qsizetype entry = -1;
-    QString key;
-    QString value;
-};
 // Every entry of the section that is valid text, in file order.
 std::vector<IniPair> readIniEntries(const QString &section);
 

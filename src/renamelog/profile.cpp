@@ -356,6 +356,20 @@ qsizetype ProfileText::entryCount(QStringView sectionName) const
     return si < 0 ? 0 : qsizetype(m_sections[size_t(si)].entries.size());
 }
 
+bool ProfileText::isTail(qsizetype sectionIndex, qsizetype from) const
+{
+    if (sectionIndex != qsizetype(m_sections.size()) - 1)
+        return false;
+    const auto &entries = m_sections[size_t(sectionIndex)].entries;
+    if (from < 0 || from >= qsizetype(entries.size()) || entries.back().lineNext != m_data.size())
+        return false;
+    for (size_t i = size_t(from) + 1; i < entries.size(); ++i) {
+        if (entries[i - 1].lineNext != entries[i].lineStart)
+            return false;
+    }
+    return true;
+}
+
 bool ProfileText::endsWithLineEnd() const
 {
     return m_data.size() == m_bodyStart || m_data.endsWith('\r') || m_data.endsWith('\n');
@@ -425,6 +439,11 @@ ProfileText::Edit ProfileText::planRemove(qsizetype sectionIndex,
         const Entry &entry = section.entries[size_t(sorted.front())];
         return Edit{entry.lineStart, entry.lineNext - entry.lineStart, {}};
     }
+    if (isTail(sectionIndex, sorted.front()) &&
+        sorted.back() - sorted.front() + 1 == qsizetype(sorted.size())) {
+        const qsizetype from = section.entries[size_t(sorted.front())].lineStart;
+        return Edit{from, m_data.size() - from, {}};
+    }
     QByteArray out;
     out.reserve(m_data.size());
     qsizetype pos = 0;
@@ -445,13 +464,19 @@ void ProfileText::apply(const Edit &edit)
         parse(from);
         return;
     }
-    // Taking back the entry just added, the common case of a failed rename.
+    // Taking back the entries just added, the common case of a failed rename.
     if (!m_sections.empty() && edit.inserted.isEmpty() &&
         edit.offset + edit.removed == m_data.size()) {
-        const Section &last = m_sections.back();
-        if (!last.entries.empty() && last.entries.back().lineStart == edit.offset &&
-            last.entries.back().lineNext == m_data.size()) {
-            removeLastEntry(qsizetype(m_sections.size()) - 1);
+        const qsizetype last = qsizetype(m_sections.size()) - 1;
+        const auto &entries = m_sections.back().entries;
+        auto first = std::partition_point(entries.begin(), entries.end(), [&](const Entry &e) {
+            return e.lineStart < edit.offset;
+        });
+        if (first != entries.end() && first->lineStart == edit.offset &&
+            isTail(last, qsizetype(first - entries.begin()))) {
+            while (!m_sections.back().entries.empty() &&
+                   m_sections.back().entries.back().lineStart >= edit.offset)
+                removeLastEntry(last);
             return;
         }
     }

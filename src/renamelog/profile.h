@@ -114,6 +114,9 @@ private:
     qsizetype findKey(const Section &section, QByteArrayView key) const;
     QByteArrayView keyBytes(const Entry &entry) const;
     bool endsWithLineEnd() const;
+    // Whether the entries of the section from `from` on are the last lines of the file, one
+    // after the other.
+    bool isTail(qsizetype section, qsizetype from) const;
 
     TextCodec m_codec;
     QByteArray m_data; // in m_codec, also for a UTF-16 file

@@ -4,6 +4,9 @@
 #include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include <cerrno>
 
 namespace torvane {
@@ -55,11 +58,31 @@ void report(const RenameRunResult &result, Reporter &reporter)
         reporter.showMessage(lines.join(u'\n'));
 }
 
-// The log of one run: named when the first entry is due, created with it.
+// The log of one run: named when the first entry is due, created with it. It also knows which
+// names of the folder are taken, from one reading of the folder kept up to date as the run
+// renames, so that a taken name fails before its entry is written.
 class RunLog
 {
 public:
     explicit RunLog(const QString &folder) : m_folder(folder) {}
+
+    // Reads the folder the first time it is needed.
+    FsResult prepare()
+    {
+        if (m_read)
+            return FsResult::success();
+        FolderSearch entries = folderEntries(m_folder);
+        if (!entries.result)
+            return entries.result;
+        m_entries = std::move(entries.names);
+        m_taken = QSet<QString>(m_entries.cbegin(), m_entries.cend());
+        m_read = true;
+        return FsResult::success();
+    }
+
+    // An entry whose rename then failed could, after a crash, send an unrelated file of that
+    // name to the former one.
+    bool isTaken(const QString &name) const { return m_taken.contains(name); }
 
     // Writes the entry of one row before its file is renamed.
     IniWrite add(const QString &key, const QString &value)
@@ -68,10 +91,14 @@ public:
             return addIniEntry(section.toString(), key, value, IniFile::Existing);
         IniWrite write;
         for (int attempt = 0; attempt < logNameAttempts; ++attempt) {
-            const FolderSearch entries = folderEntries(m_folder);
-            if (!entries.result)
-                return {IniWrite::Failed, entries.result};
-            iniPath = pathInFolder(m_folder, newLogName(entries.names));
+            if (attempt > 0) {
+                const FolderSearch entries = folderEntries(m_folder);
+                if (!entries.result)
+                    return {IniWrite::Failed, entries.result};
+                m_entries = entries.names;
+            }
+            const QString name = newLogName(m_entries);
+            iniPath = pathInFolder(m_folder, name);
             write = addIniEntry(section.toString(), key, value, IniFile::New);
             if (write.status != IniWrite::FileExists)
                 break;
@@ -79,14 +106,25 @@ public:
         if (write.status == IniWrite::FileExists)
             write.status = IniWrite::Failed;
         m_created = write.ok();
+        if (m_created)
+            m_taken.insert(QFileInfo(iniPath).fileName());
         return write;
+    }
+
+    void renamed(const QString &from, const QString &to)
+    {
+        m_taken.remove(from);
+        m_taken.insert(to);
     }
 
     bool created() const { return m_created; }
 
 private:
     QString m_folder;
+    bool m_read = false;
     bool m_created = false;
+    QStringList m_entries;
+    QSet<QString> m_taken;
 };
 
 } // namespace
@@ -138,15 +176,17 @@ RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, 
         }
         const QString from = pathInFolder(dir, row.formerName);
         const QString to = pathInFolder(dir, row.newName);
-        // A taken name fails before its entry is written: an entry whose rename never happened
-        // could otherwise, after a crash, send an unrelated file of that name to the former one.
-        if (pathExists(to) && storedName(to) != row.formerName) {
-            fail(FsResult::fromErrno(EEXIST));
-            continue;
-        }
         if (logging) {
             if (keyIsAmbiguous(row.newName)) {
                 fail(FsResult::fromErrno(EINVAL));
+                continue;
+            }
+            if (const FsResult read = runLog.prepare(); !read) {
+                out.stoppedBy = RenameFailure{row.formerName, read};
+                break;
+            }
+            if (runLog.isTaken(row.newName)) {
+                fail(FsResult::fromErrno(EEXIST));
                 continue;
             }
             const IniWrite entry = runLog.add(to, from);
@@ -162,6 +202,8 @@ RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, 
         const FsResult renamed = renameInFolder(dir, row.formerName, row.newName);
         if (renamed) {
             out.renamed.append(row.formerName);
+            if (logging)
+                runLog.renamed(row.formerName, row.newName);
             continue;
         }
         if (logging) {
