@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -155,6 +156,50 @@ QString rawUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
+// Decodes and encodes lines strictly. UTF-8, the usual case, goes into one buffer reused from
+// line to line.
+class LineCodec
+{
+public:
+    explicit LineCodec(const TextCodec &codec)
+        : m_codec(codec),
+          m_utf8(QStringConverter::Utf8,
+                 QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+    {}
+
+    // The view stays valid until the next call.
+    std::optional<QStringView> decode(QByteArrayView raw)
+    {
+        if (!m_codec.isUtf8()) {
+            std::optional<QString> text = m_codec.decode(raw);
+            if (!text)
+                return std::nullopt;
+            m_buffer = std::move(*text);
+            return QStringView(m_buffer);
+        }
+        m_utf8.resetState();
+        m_buffer.resize(m_utf8.requiredSpace(raw.size()));
+        const QChar *end = m_utf8.appendToBuffer(m_buffer.data(), raw);
+        if (m_utf8.hasError())
+            return std::nullopt;
+        return QStringView(m_buffer.constData(), end - m_buffer.constData());
+    }
+
+    std::optional<QByteArray> encode(QStringView text) const
+    {
+        if (!m_codec.isUtf8())
+            return m_codec.encode(text);
+        if (!text.isValidUtf16())
+            return std::nullopt;
+        return text.toUtf8();
+    }
+
+private:
+    TextCodec m_codec;
+    QStringDecoder m_utf8;
+    QString m_buffer;
+};
+
 QString failureText(const QString &what, const QString &path, const FsResult &result)
 {
     QString text = what.arg(QDir::toNativeSeparators(path));
@@ -235,6 +280,7 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
     // In UTF-8 the byte test is exact; elsewhere the decoded line has the last word.
     const bool exactByteTest = codec.isUtf8();
     ByteLines byteLines(page);
+    LineCodec lines(codec);
     qsizetype copiedTo = 0; // bytes up to here are handed on or will be as they are
     qsizetype at = encoding.bomSize;
     while (at < page.size() && !output.failed()) {
@@ -244,15 +290,15 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
         const qsizetype lineStart = at;
         at = end.at + end.length;
 
-        std::optional<QString> text;
+        std::optional<QStringView> text;
         if (wide) {
             if (!holdsLinkMarker(rawUtf16(raw, encoding.bigEndian)))
                 continue;
-            text = codec.decode(raw);
+            text = lines.decode(raw);
         } else {
             if (!mayHoldLinkMarker(raw))
                 continue;
-            text = codec.decode(raw);
+            text = lines.decode(raw);
             if (text && !exactByteTest && !holdsLinkMarker(*text))
                 continue;
         }
@@ -268,7 +314,7 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
             result.hits += line.hits;
             continue;
         }
-        const std::optional<QByteArray> bytes = codec.encode(*text);
+        const std::optional<QByteArray> bytes = lines.encode(line.text);
         if (!bytes) {
             ++result.skippedLines;
             continue;

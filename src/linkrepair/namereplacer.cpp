@@ -81,7 +81,7 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
             names.push_back(name);
         }
         m_patterns[size_t(it->second)].rows.push_back(int(m_rows.size()));
-        m_rows.push_back({it->second, pair.current, folded(pair.current)});
+        m_rows.push_back({it->second, pair.current.toStdU16String(), folded(pair.current)});
     }
 
     // The trie, with ordered children while it is built.
@@ -110,11 +110,6 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_maxLength = std::max(m_maxLength, qsizetype(names[p].size()));
     }
 
-    char16_t asciiOfClass[128] = {};
-    for (char16_t u = 0; u < 0x80; ++u) {
-        if (m_asciiClass[u])
-            asciiOfClass[m_asciiClass[u]] = u;
-    }
     for (size_t n = 0; n < m_nodes.size(); ++n) {
         m_nodes[n].edgeBegin = int(m_edges.size());
         for (const auto &[u, child] : children[n]) {
@@ -124,16 +119,20 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_nodes[n].edgeCount = int(m_edges.size()) - m_nodes[n].edgeBegin;
     }
 
+    const auto next = [this](int state, char16_t u) {
+        if (u >= 0x80)
+            return stepNonAscii(state, u);
+        const uint8_t c = m_asciiClass[u];
+        return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
+    };
     // Failure links breadth first; ASCII transitions become complete (a DFA), the rest follow
     // failure links while scanning.
     const size_t width = size_t(m_asciiWidth);
     m_asciiNext.assign(m_nodes.size() * width, 0);
     std::deque<int> queue;
-    for (size_t c = 1; c < width; ++c) {
-        const auto it = children[0].find(asciiOfClass[c]);
-        m_asciiNext[c] = it == children[0].end() ? 0 : it->second;
-    }
     for (const auto &[u, child] : children[0]) {
+        if (u < 0x80)
+            m_asciiNext[m_asciiClass[u]] = child;
         m_nodes[size_t(child)].fail = 0;
         queue.push_back(child);
     }
@@ -142,25 +141,22 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         queue.pop_front();
         Node &self = m_nodes[size_t(node)];
         self.output = self.pattern >= 0 ? node : m_nodes[size_t(self.fail)].output;
-        for (size_t c = 1; c < width; ++c) {
-            const auto it = children[size_t(node)].find(asciiOfClass[c]);
-            m_asciiNext[size_t(node) * width + c] =
-                it != children[size_t(node)].end() ? it->second
-                                                   : m_asciiNext[size_t(self.fail) * width + c];
+        // Where this node has no child, it goes where its failure node goes.
+        std::copy_n(m_asciiNext.begin() + ptrdiff_t(size_t(self.fail) * width), width,
+                    m_asciiNext.begin() + ptrdiff_t(size_t(node) * width));
+        for (const auto &[u, child] : children[size_t(node)]) {
+            if (u < 0x80)
+                m_asciiNext[size_t(node) * width + m_asciiClass[u]] = child;
         }
         for (const auto &[u, child] : children[size_t(node)]) {
-            m_nodes[size_t(child)].fail = node == 0 ? 0 : step(self.fail, u);
+            m_nodes[size_t(child)].fail = node == 0 ? 0 : next(self.fail, u);
             queue.push_back(child);
         }
     }
 }
 
-int NameReplacer::step(int state, char16_t unit) const
+int NameReplacer::stepNonAscii(int state, char16_t unit) const
 {
-    if (unit < 0x80) {
-        const uint8_t c = m_asciiClass[unit];
-        return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
-    }
     if (!(m_nonAsciiUnits[unit / 64] & (uint64_t(1) << (unit % 64))))
         return 0;
     for (;;) {
@@ -183,30 +179,46 @@ template<typename F> void NameReplacer::scan(std::u16string_view text, F &&onMat
     int state = 0;
     const char16_t *data = text.data();
     const size_t n = text.size();
+    const int *asciiNext = m_asciiNext.data();
+    const size_t width = size_t(m_asciiWidth);
     for (size_t i = 0; i < n; ++i) {
-        state = step(state, data[i]);
+        const char16_t u = data[i];
+        if (u < 0x80) {
+            const uint8_t c = m_asciiClass[u];
+            state = c ? asciiNext[size_t(state) * width + c] : 0;
+        } else {
+            state = stepNonAscii(state, u);
+        }
         if (state == 0)
             continue;
         for (int out = m_nodes[size_t(state)].output; out >= 0;
-             out = m_nodes[size_t(m_nodes[size_t(out)].fail)].output) {
+             out = m_nodes[size_t(m_nodes[size_t(out)].fail)].output)
             onMatch(qsizetype(i + 1), m_nodes[size_t(out)].pattern);
-        }
     }
 }
 
 int NameReplacer::Segment::unitAt(qsizetype x) const
 {
-    if (x >= 0 && x < text.size())
-        return text.at(x).unicode();
-    const qsizetype lineIndex = x < 0 ? begin + x : end + (x - text.size());
-    return lineIndex >= 0 && lineIndex < line.size() ? int(line.at(lineIndex).unicode()) : -1;
+    if (x >= 0 && x < size())
+        return text[size_t(x)];
+    const qsizetype lineIndex = x < 0 ? begin + x : end + (x - size());
+    return lineIndex >= 0 && lineIndex < qsizetype(line.size()) ? int(line[size_t(lineIndex)]) : -1;
 }
 
-char16_t NameReplacer::Segment::foldedAt(qsizetype x) const
+void NameReplacer::Segment::foldedRange(qsizetype from, qsizetype to, std::u16string &out) const
 {
-    if (x >= 0 && x < text.size())
-        return folded[size_t(x)];
-    return foldedLine[size_t(x < 0 ? begin + x : end + (x - text.size()))];
+    out.clear();
+    if (from < 0)
+        out.append(
+            foldedLine.substr(size_t(begin + from), size_t(std::min<qsizetype>(0, to) - from)));
+    if (to > 0 && from < size()) {
+        const qsizetype a = std::max<qsizetype>(0, from), b = std::min(size(), to);
+        out.append(std::u16string_view(folded).substr(size_t(a), size_t(b - a)));
+    }
+    if (to > size()) {
+        const qsizetype a = std::max(from, size());
+        out.append(foldedLine.substr(size_t(end + (a - size())), size_t(to - a)));
+    }
 }
 
 bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end) const
@@ -283,25 +295,26 @@ bool NameReplacer::runSegment(Segment &s, bool bounded)
             continue;
         m_hitRows.push_back(row);
 
-        QString text;
-        std::u16string foldedText;
-        text.reserve(s.text.size() + qsizetype(m_occurrences.size()) * r.current.size());
-        foldedText.reserve(size_t(text.capacity()));
+        std::u16string &text = m_buildText;
+        std::u16string &foldedText = m_buildFolded;
+        text.clear();
+        foldedText.clear();
         m_insertions.clear();
-        qsizetype from = 0;
+        const std::u16string_view oldText = s.text, oldFolded = s.folded;
+        size_t from = 0;
         for (const qsizetype start : m_occurrences) {
-            text.append(QStringView(s.text).sliced(from, start - from));
-            foldedText.append(
-                std::u16string_view(s.folded).substr(size_t(from), size_t(start - from)));
-            m_insertions.push_back({text.size(), text.size() + r.current.size()});
+            text.append(oldText.substr(from, size_t(start) - from));
+            foldedText.append(oldFolded.substr(from, size_t(start) - from));
+            const qsizetype at = qsizetype(text.size());
+            m_insertions.push_back({at, at + qsizetype(r.current.size())});
             text.append(r.current);
             foldedText.append(r.foldedCurrent);
-            from = start + length;
+            from = size_t(start + length);
         }
-        text.append(QStringView(s.text).sliced(from));
-        foldedText.append(std::u16string_view(s.folded).substr(size_t(from)));
-        s.text = std::move(text);
-        s.folded = std::move(foldedText);
+        text.append(oldText.substr(from));
+        foldedText.append(oldFolded.substr(from));
+        std::swap(s.text, text);
+        std::swap(s.folded, foldedText);
 
         // A later pair's name can now stand where text was inserted or beside it: look again
         // there, context of the longest name on both sides.
@@ -316,9 +329,7 @@ bool NameReplacer::runSegment(Segment &s, bool bounded)
                       m_insertions[size_t(i)].start - m_maxLength - 1 <= windowEnd;
                  ++i)
                 windowEnd = std::min(highest, m_insertions[size_t(i)].end + m_maxLength + 1);
-            m_window.resize(size_t(windowEnd - windowStart));
-            for (qsizetype x = windowStart; x < windowEnd; ++x)
-                m_window[size_t(x - windowStart)] = s.foldedAt(x);
+            s.foldedRange(windowStart, windowEnd, m_window);
             bool escapes = false;
             scan(m_window, [&](qsizetype end, int pattern) {
                 const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
@@ -341,19 +352,28 @@ bool NameReplacer::runSegment(Segment &s, bool bounded)
     return true;
 }
 
-NameReplacer::LineResult NameReplacer::apply(QString &line)
+NameReplacer::LineResult NameReplacer::apply(QStringView text)
 {
     LineResult result;
-    if (m_rows.empty() || line.isEmpty())
+    result.text = text;
+    if (m_rows.empty() || text.isEmpty())
         return result;
-    foldInto(line, m_folded);
+    const std::u16string_view line(reinterpret_cast<const char16_t *>(text.utf16()),
+                                   size_t(text.size()));
+    foldInto(text, m_folded);
 
+    Segment &s = m_segment;
+    s.line = line;
+    s.foldedLine = m_folded;
     m_matches.clear();
     {
-        const Segment whole{line, m_folded, 0, line.size(), line, {}};
+        // Whole names of the line as it is: a segment without text reads the line itself.
+        s.begin = 0;
+        s.end = 0;
+        s.text.clear();
         scan(m_folded, [&](qsizetype end, int pattern) {
             const qsizetype start = end - m_patterns[size_t(pattern)].length;
-            if (isWholeName(whole, start, end))
+            if (isWholeName(s, start, end))
                 m_matches.push_back({start, end, pattern});
         });
     }
@@ -365,10 +385,10 @@ NameReplacer::LineResult NameReplacer::apply(QString &line)
     // Names further apart than the longest name cannot meet, whatever the replacements: each
     // cluster of nearby names is worked on alone, with the rest of the line as context.
     m_hitRows.clear();
-    QString out;
+    m_out.clear();
     bool changed = false;
     bool escaped = false;
-    qsizetype copied = 0;
+    size_t copied = 0;
     size_t m = 0;
     while (m < m_matches.size()) {
         const qsizetype begin = m_matches[m].start;
@@ -378,21 +398,19 @@ NameReplacer::LineResult NameReplacer::apply(QString &line)
             end = std::max(end, m_matches[m].end);
             pushLaterRows(m_matches[m].pattern, -1);
         }
-        Segment s{line,
-                  m_folded,
-                  begin,
-                  end,
-                  line.sliced(begin, end - begin),
-                  m_folded.substr(size_t(begin), size_t(end - begin))};
+        s.begin = begin;
+        s.end = end;
+        s.text.assign(line.substr(size_t(begin), size_t(end - begin)));
+        s.folded.assign(std::u16string_view(m_folded).substr(size_t(begin), size_t(end - begin)));
         if (!runSegment(s, true)) {
             escaped = true;
             break;
         }
-        if (s.text != QStringView(line).sliced(begin, end - begin)) {
+        if (std::u16string_view(s.text) != line.substr(size_t(begin), size_t(end - begin))) {
             changed = true;
-            out.append(QStringView(line).sliced(copied, begin - copied));
-            out.append(s.text);
-            copied = end;
+            m_out.append(line.substr(copied, size_t(begin) - copied));
+            m_out.append(s.text);
+            copied = size_t(end);
         }
     }
 
@@ -401,10 +419,13 @@ NameReplacer::LineResult NameReplacer::apply(QString &line)
         m_pending.clear();
         for (const Match &match : m_matches)
             pushLaterRows(match.pattern, -1);
-        Segment s{line, m_folded, 0, line.size(), line, m_folded};
+        s.begin = 0;
+        s.end = qsizetype(line.size());
+        s.text.assign(line);
+        s.folded.assign(m_folded);
         runSegment(s, false);
-        changed = s.text != line;
-        out = std::move(s.text);
+        changed = std::u16string_view(s.text) != line;
+        m_out.swap(s.text);
         copied = line.size();
     }
 
@@ -412,8 +433,8 @@ NameReplacer::LineResult NameReplacer::apply(QString &line)
     result.hits = int(std::unique(m_hitRows.begin(), m_hitRows.end()) - m_hitRows.begin());
     result.changed = changed;
     if (changed) {
-        out.append(QStringView(line).sliced(copied));
-        line = std::move(out);
+        m_out.append(line.substr(copied));
+        result.text = QStringView(m_out.data(), qsizetype(m_out.size()));
     }
     return result;
 }

@@ -35,8 +35,9 @@ public:
     {
         int hits = 0;         // pairs that found their former name
         bool changed = false; // whether the text differs (a pair may put back the very same text)
+        QStringView text;     // the line as changed; valid until the next call
     };
-    LineResult apply(QString &line);
+    LineResult apply(QStringView line);
 
 private:
     struct Node
@@ -55,7 +56,7 @@ private:
     struct Row
     {
         int pattern = 0;
-        QString current;
+        std::u16string current;
         std::u16string foldedCurrent;
     };
     struct Match
@@ -74,20 +75,21 @@ private:
     // changed in `text`; the rest of the line stays as it was and is read for context.
     struct Segment
     {
-        QStringView line;
+        std::u16string_view line;
         std::u16string_view foldedLine;
-        qsizetype begin;
-        qsizetype end;
-        QString text;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        std::u16string text;
         std::u16string folded;
 
-        qsizetype size() const { return text.size(); }
+        qsizetype size() const { return qsizetype(text.size()); }
         // The unit at x (relative to `begin`, may lie outside the segment), or -1 off the line.
         int unitAt(qsizetype x) const;
-        char16_t foldedAt(qsizetype x) const;
+        // Folded units [from, to) of the line as it is now, into `out`.
+        void foldedRange(qsizetype from, qsizetype to, std::u16string &out) const;
     };
 
-    int step(int state, char16_t unit) const;
+    int stepNonAscii(int state, char16_t unit) const;
     template<typename F> void scan(std::u16string_view folded, F &&onMatch) const;
     bool isWholeName(const Segment &segment, qsizetype start, qsizetype end) const;
     bool runSegment(Segment &segment, bool bounded);
@@ -106,6 +108,10 @@ private:
     // Scratch reused from line to line.
     std::u16string m_folded;
     std::u16string m_window;
+    Segment m_segment;
+    std::u16string m_buildText;
+    std::u16string m_buildFolded;
+    std::u16string m_out;
     std::vector<Match> m_matches;
     std::vector<qsizetype> m_occurrences;
     std::vector<Insertion> m_insertions;

@@ -169,6 +169,9 @@ void LinkRewriterTest::repairs_data()
         << "<a href=\"a.jpg\">\r\n"_ba << u">b.jpg"_s << "<a href=\"a.jpg\">\r\n"_ba << 0;
     QTest::newRow("NUL bytes") << "<a href=\"a.jpg\">\0x\0</a>\r\n\0\0"_ba << ab
                                << "<a href=\"b.jpg\">\0x\0</a>\r\n\0\0"_ba << 1;
+    QTest::newRow("byte-order mark inside the page")
+        << "x\r\n\xEF\xBB\xBF<a href=a.jpg>\r\n"_ba << ab
+        << "x\r\n\xEF\xBB\xBF<a href=b.jpg>\r\n"_ba << 1;
     QTest::newRow("names are plain text") << "<a href=\"a+(b).jpg\">[x].png axjpg a.jpg</a>\r\n"_ba
                                           << u"a+(b).jpg>c.jpg|[x].png>d.png|a.jpg>e.jpg"_s
                                           << "<a href=\"c.jpg\">d.png axjpg e.jpg</a>\r\n"_ba << 3;

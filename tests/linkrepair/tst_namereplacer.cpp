@@ -156,7 +156,7 @@ void NameReplacerTest::replaces()
     NameReplacer replacer(pairsOf(pairs));
     const QString before = line;
     const NameReplacer::LineResult result = replacer.apply(line);
-    QCOMPARE(line, expected);
+    QCOMPARE(result.text.toString(), expected);
     QCOMPARE(result.hits, hits);
     QCOMPARE(result.changed, expected != before);
 }
@@ -184,8 +184,9 @@ void NameReplacerTest::matchesRowByRowReading()
             const QString line = randomText(0, l < 4 ? 30 : 300);
             QString expected = line;
             const int expectedHits = straightforward(expected, pairs);
-            QString actual = line;
-            const int hits = replacer.apply(actual).hits;
+            const NameReplacer::LineResult result = replacer.apply(line);
+            const QString actual = result.text.toString();
+            const int hits = result.hits;
             if (actual != expected || hits != expectedHits) {
                 QString description;
                 for (const NamePair &p : pairs)

@@ -1,0 +1,214 @@
+// Times fixLinks on pages of 1, 10 and 50 MB, half of whose lines hold a link marker, with 1,000
+// name pairs, beside `cp --reflink=never` of the same page (and the same copy flushed to disk,
+// since fixLinks flushes its work file). Median of 5 runs each; the peak memory is that of a
+// child process that repairs the page once.
+//
+// Usage: bench_linkrewrite [FOLDER]   (default: a folder beside the program, on its disk)
+
+#include "benchutil.h"
+#include "linkrepair/linkrewriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace torvane;
+
+namespace {
+
+constexpr int pairCount = 1000;
+constexpr int runs = 5;
+
+QString formerName(int i)
+{
+    return QStringLiteral("photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+QString currentName(int i)
+{
+    return QStringLiteral("旅行_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// Lines of about 100 bytes; every other one links to a renamed file and to one that was not.
+QByteArray makePage(qint64 bytes)
+{
+    QByteArray page;
+    page.reserve(bytes + 200);
+    int line = 0;
+    while (page.size() < bytes) {
+        const int n = line % pairCount;
+        if (line % 2 == 0) {
+            page += "<p><a href=\"img/" + formerName(n).toUtf8() + "\"><img src=\"thumb_" +
+                    QByteArray::number(n) + ".jpg\" alt=\"写真 " + QByteArray::number(line) +
+                    "\"></a></p>\r\n";
+        } else {
+            page += "<p>Lorem ipsum dolor sit amet, 写真の説明 " + QByteArray::number(line) +
+                    " consectetur adipiscing.</p>\r\n";
+        }
+        ++line;
+    }
+    return page;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+int spawn(const std::vector<QByteArray> &args)
+{
+    std::vector<char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double timeCopy(const QString &page, const QString &copy, bool flush)
+{
+    QFile::remove(copy);
+    ::sync();
+    const qint64 start = bench::nowNs();
+    spawn({"cp", "--reflink=never", QFile::encodeName(page), QFile::encodeName(copy)});
+    if (flush)
+        spawn({"sync", QFile::encodeName(copy)});
+    const double ms = bench::msSince(start);
+    QFile::remove(copy);
+    return ms;
+}
+
+struct Pairs
+{
+    QStringList currentPaths;
+    QStringList formerNames;
+};
+
+Pairs makePairs(const QString &folder)
+{
+    Pairs pairs;
+    for (int i = 0; i < pairCount; ++i) {
+        const QString path = folder + u'/' + currentName(i);
+        writeFile(path, {});
+        pairs.currentPaths.append(path);
+        pairs.formerNames.append(formerName(i));
+    }
+    return pairs;
+}
+
+// The child's part: repair the page once, then report the peak memory.
+int repairOnce(const QString &page, const QString &folder)
+{
+    const Pairs pairs = makePairs(folder);
+    const double before = bench::peakMb();
+    const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
+    std::printf("%.1f %.1f\n", before, bench::peakMb());
+    return result.ok() ? 0 : 1;
+}
+
+double childPeakMb(const QString &self, const QString &page, const QString &folder)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const QByteArray program = QFile::encodeName(self);
+    const QByteArray pageArg = QFile::encodeName(page);
+    const QByteArray folderArg = QFile::encodeName(folder);
+    char once[] = "--once";
+    char *argv[] = {const_cast<char *>(program.constData()), once,
+                    const_cast<char *>(pageArg.constData()),
+                    const_cast<char *>(folderArg.constData()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char buffer[128] = {};
+    const ssize_t n = spawned == 0 ? ::read(out[0], buffer, sizeof buffer - 1) : -1;
+    ::close(out[0]);
+    if (spawned == 0)
+        ::waitpid(pid, nullptr, 0);
+    double before = 0, after = 0;
+    if (n <= 0 || std::sscanf(buffer, "%lf %lf", &before, &after) != 2)
+        return -1;
+    return after;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == u"--once")
+        return repairOnce(args[2], args[3]);
+
+    const QString folder =
+        args.size() > 1 ? args[1] : QCoreApplication::applicationDirPath() + u"/linkrewrite-data";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const Pairs pairs = makePairs(folder);
+    const QString page = folder + u"/page.html";
+
+    std::printf("fixLinks, %d pairs, half of the lines linking to a renamed file; median of %d\n",
+                pairCount, runs);
+    std::printf("| page | fixLinks | in memory | cp | cp + sync | fixLinks / cp | ms per MB | "
+                "hits | peak memory |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const int megabytes : {1, 10, 50}) {
+        const QByteArray original = makePage(qint64(megabytes) * 1000 * 1000);
+        std::vector<double> repair, memory, copy, copySync;
+        qint64 hits = 0;
+        for (int run = 0; run < runs; ++run) {
+            writeFile(page, original);
+            ::sync();
+            qint64 start = bench::nowNs();
+            const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
+            repair.push_back(bench::msSince(start));
+            if (!result.ok())
+                qFatal("%s", qPrintable(result.error));
+            hits = result.hits;
+
+            QList<NamePair> named;
+            for (int i = 0; i < pairCount; ++i)
+                named.append({formerName(i), currentName(i)});
+            qint64 written = 0;
+            start = bench::nowNs();
+            rewritePage(original, named, TextCodec::system(), [&](QByteArrayView bytes) {
+                written += bytes.size();
+                return true;
+            });
+            memory.push_back(bench::msSince(start));
+
+            writeFile(page, original);
+            copy.push_back(timeCopy(page, folder + u"/copy.html", false));
+            copySync.push_back(timeCopy(page, folder + u"/copy.html", true));
+        }
+        writeFile(page, original);
+        const double peak = childPeakMb(QCoreApplication::applicationFilePath(), page, folder);
+        const double r = bench::median(repair), c = bench::median(copy);
+        std::printf(
+            "| %d MB | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1fx | %.2f | %lld | %.0f MB "
+            "|\n",
+            megabytes, r, bench::median(memory), c, bench::median(copySync), r / c, r / megabytes,
+            static_cast<long long>(hits), peak);
+        std::fflush(stdout);
+    }
+    QDir(folder).removeRecursively();
+    return 0;
+}
