@@ -28,6 +28,15 @@ FsResult lastError()
     return FsResult::fromErrno(errno);
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 int closeKeepingErrno(int fd)
 {
     const int saved = errno;
@@ -270,7 +279,7 @@ FolderSearch folderEntries(const QString &folder)
             continue;
         const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
         QString name = decodeFileName(bytes);
-        if (encodeFileName(name) != bytes) {
+        if (!isAscii(bytes) && encodeFileName(name) != bytes) {
             ++out.undecodable;
             continue;
         }

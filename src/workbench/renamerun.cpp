@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace torvane {
@@ -18,6 +19,8 @@ namespace {
 constexpr QStringView section = u"renames";
 // Attempts at a fresh log name when another process takes the chosen one first.
 constexpr int logNameAttempts = 20;
+// Most entries written ahead in one write.
+constexpr qsizetype maxBatch = 256;
 
 QString notRenamed(const QString &formerName)
 {
@@ -58,57 +61,58 @@ void report(const RenameRunResult &result, Reporter &reporter)
         reporter.showMessage(lines.join(u'\n'));
 }
 
-// The log of one run: named when the first entry is due, created with it. It also knows which
-// names of the folder are taken, from one reading of the folder kept up to date as the run
-// renames, so that a taken name fails before its entry is written.
+// The log of one run, named when the first entries are due and created with them. It also
+// knows which names of the folder are taken, from one reading of the folder kept up to date as
+// the run renames: a row whose new name is taken fails before its entry is written, since an
+// entry whose rename never happened could, after a crash, send an unrelated file of that name
+// to the former one.
 class RunLog
 {
 public:
     explicit RunLog(const QString &folder) : m_folder(folder) {}
 
-    // Reads the folder the first time it is needed.
-    FsResult prepare()
+    FsResult readFolder()
     {
-        if (m_read)
-            return FsResult::success();
         FolderSearch entries = folderEntries(m_folder);
         if (!entries.result)
             return entries.result;
         m_entries = std::move(entries.names);
         m_taken = QSet<QString>(m_entries.cbegin(), m_entries.cend());
-        m_read = true;
         return FsResult::success();
     }
 
-    // An entry whose rename then failed could, after a crash, send an unrelated file of that
-    // name to the former one.
     bool isTaken(const QString &name) const { return m_taken.contains(name); }
 
-    // Writes the entry of one row before its file is renamed.
-    IniWrite add(const QString &key, const QString &value)
+    IniBatch add(const std::vector<IniPair> &pairs)
     {
         if (m_created)
-            return addIniEntry(section.toString(), key, value, IniFile::Existing);
-        IniWrite write;
+            return addIniEntries(section.toString(), pairs, IniFile::Existing);
+        IniBatch batch;
         for (int attempt = 0; attempt < logNameAttempts; ++attempt) {
             if (attempt > 0) {
                 const FolderSearch entries = folderEntries(m_folder);
                 if (!entries.result)
-                    return {IniWrite::Failed, entries.result};
+                    return {{IniWrite::Failed, entries.result},
+                            std::vector<IniWrite::Status>(pairs.size(), IniWrite::Failed),
+                            std::vector<qsizetype>(pairs.size(), -1)};
                 m_entries = entries.names;
             }
-            const QString name = newLogName(m_entries);
-            iniPath = pathInFolder(m_folder, name);
-            write = addIniEntry(section.toString(), key, value, IniFile::New);
-            if (write.status != IniWrite::FileExists)
+            iniPath = pathInFolder(m_folder, newLogName(m_entries));
+            batch = addIniEntries(section.toString(), pairs, IniFile::New);
+            if (batch.write.status != IniWrite::FileExists)
                 break;
         }
-        if (write.status == IniWrite::FileExists)
-            write.status = IniWrite::Failed;
-        m_created = write.ok();
+        if (batch.write.status == IniWrite::FileExists)
+            batch.write.status = IniWrite::Failed;
+        m_created = batch.write.ok();
         if (m_created)
             m_taken.insert(QFileInfo(iniPath).fileName());
-        return write;
+        return batch;
+    }
+
+    FsResult takeBack(const std::vector<qsizetype> &entries)
+    {
+        return removeIniEntries(section.toString(), entries);
     }
 
     void renamed(const QString &from, const QString &to)
@@ -121,10 +125,180 @@ public:
 
 private:
     QString m_folder;
-    bool m_read = false;
     bool m_created = false;
     QStringList m_entries;
     QSet<QString> m_taken;
+};
+
+bool needsRename(const RenameRow &row)
+{
+    return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
+}
+
+bool validNames(const RenameRow &row)
+{
+    return isValidFileName(row.formerName) && isValidFileName(row.newName);
+}
+
+// Every rename leaves the log holding an entry for exactly the files renamed.
+class Run
+{
+public:
+    Run(const QString &folder, const QList<RenameRow> &rows, RenameRunResult &out)
+        : m_dir(folder), m_rows(rows), m_out(out)
+    {}
+
+    void withoutLog()
+    {
+        for (const RenameRow &row : m_rows) {
+            if (!needsRename(row))
+                continue;
+            if (!validNames(row)) {
+                fail(row, FsResult::fromErrno(EINVAL));
+                continue;
+            }
+            const FsResult renamed = renameInFolder(m_dir, row.formerName, row.newName);
+            if (renamed)
+                m_out.renamed.append(row.formerName);
+            else if (!stopOnFolderFailure(row, renamed))
+                fail(row, renamed);
+            if (m_out.stoppedBy)
+                return;
+        }
+    }
+
+    // Write-ahead: the entries of a batch of rows reach the log with one write before any of
+    // their files is renamed. A batch starts at one row and doubles while its renames succeed.
+    void withLog()
+    {
+        const auto first = std::find_if(m_rows.cbegin(), m_rows.cend(), needsRename);
+        if (first == m_rows.cend())
+            return;
+        if (const FsResult read = m_log.readFolder(); !read) {
+            m_out.stoppedBy = RenameFailure{first->formerName, read};
+            return;
+        }
+        qsizetype next = 0;
+        qsizetype limit = 1;
+        while (next < m_rows.size() && !m_out.stoppedBy) {
+            if (runBatch(next, limit))
+                limit = std::min(limit * 2, maxBatch);
+            else
+                limit = 1;
+        }
+        if (m_log.created()) {
+            if (m_out.renamed.isEmpty()) {
+                // Every entry was taken back; a log without entries is no log.
+                closeIniFile();
+                static_cast<void>(removeFile(iniPath));
+            } else {
+                m_out.logPath = iniPath;
+                m_out.logSync = syncIniFile();
+            }
+        }
+    }
+
+private:
+    struct Item
+    {
+        qsizetype row;
+        FsResult refused; // a row that fails before its entry is written
+        qsizetype pair = -1;
+    };
+
+    // Plans rows from `next` on, writes their entries and renames their files. Returns false
+    // when a rename failed; `next` is then the row after it, and the rows after that are
+    // planned again.
+    bool runBatch(qsizetype &next, qsizetype limit)
+    {
+        std::vector<Item> items;
+        std::vector<IniPair> pairs;
+        QSet<QString> claimed;
+        QSet<QString> freed;
+        qsizetype i = next;
+        for (; i < m_rows.size() && qsizetype(pairs.size()) < limit; ++i) {
+            const RenameRow &row = m_rows[i];
+            if (!needsRename(row))
+                continue;
+            if (!validNames(row) || keyIsAmbiguous(row.newName)) {
+                items.push_back({i, FsResult::fromErrno(EINVAL)});
+                continue;
+            }
+            // A name that this batch frees is free on disk only once the batch has renamed.
+            if (freed.contains(row.newName))
+                break;
+            if (m_log.isTaken(row.newName) || claimed.contains(row.newName)) {
+                items.push_back({i, FsResult::fromErrno(EEXIST)});
+                continue;
+            }
+            items.push_back({i, {}, qsizetype(pairs.size())});
+            pairs.push_back(
+                IniPair{-1, pathInFolder(m_dir, row.newName), pathInFolder(m_dir, row.formerName)});
+            claimed.insert(row.newName);
+            freed.insert(row.formerName);
+        }
+        next = i;
+
+        IniBatch written;
+        if (!pairs.empty())
+            written = m_log.add(pairs);
+        for (size_t t = 0; t < items.size(); ++t) {
+            const Item &item = items[t];
+            const RenameRow &row = m_rows[item.row];
+            if (item.pair < 0) {
+                fail(row, item.refused);
+                continue;
+            }
+            const size_t k = size_t(item.pair);
+            if (written.each[k] == IniWrite::KeyExists || written.each[k] == IniWrite::BadText) {
+                fail(row,
+                     FsResult::fromErrno(written.each[k] == IniWrite::KeyExists ? EEXIST : EILSEQ));
+                continue;
+            }
+            if (written.each[k] != IniWrite::Written) {
+                m_out.stoppedBy = RenameFailure{row.formerName, written.write.result};
+                return false;
+            }
+            const FsResult renamed = renameInFolder(m_dir, row.formerName, row.newName);
+            if (renamed) {
+                m_out.renamed.append(row.formerName);
+                m_log.renamed(row.formerName, row.newName);
+                continue;
+            }
+            std::vector<qsizetype> pending;
+            for (size_t j = k; j < pairs.size(); ++j) {
+                if (written.entries[j] >= 0)
+                    pending.push_back(written.entries[j]);
+            }
+            if (const FsResult back = m_log.takeBack(pending); !back) {
+                m_out.stoppedBy = RenameFailure{row.formerName, back};
+                return false;
+            }
+            if (!stopOnFolderFailure(row, renamed))
+                fail(row, renamed);
+            next = item.row + 1;
+            return false;
+        }
+        return true;
+    }
+
+    bool stopOnFolderFailure(const RenameRow &row, const FsResult &result)
+    {
+        if (!isFolderFailure(m_dir, result))
+            return false;
+        m_out.stoppedBy = RenameFailure{row.formerName, result};
+        return true;
+    }
+
+    void fail(const RenameRow &row, const FsResult &result)
+    {
+        m_out.failures.append({row.formerName, result});
+    }
+
+    QString m_dir;
+    const QList<RenameRow> &m_rows;
+    RenameRunResult &m_out;
+    RunLog m_log{m_dir};
 };
 
 } // namespace
@@ -159,77 +333,12 @@ RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, 
 {
     RenameRunResult out;
     out.started = true;
-    const QString dir = cleanPath(folder);
     const IniPathGuard guard(iniPath);
-    RunLog runLog(dir);
-    const bool logging = log == LogMode::On;
-
-    for (const RenameRow &row : rows) {
-        if (!row.ticked || isSkippedAsLog(row.formerName) || row.newName == row.formerName)
-            continue;
-        const auto fail = [&](FsResult result) {
-            out.failures.append({row.formerName, result});
-        };
-        if (!isValidFileName(row.formerName) || !isValidFileName(row.newName)) {
-            fail(FsResult::fromErrno(EINVAL));
-            continue;
-        }
-        const QString from = pathInFolder(dir, row.formerName);
-        const QString to = pathInFolder(dir, row.newName);
-        if (logging) {
-            if (keyIsAmbiguous(row.newName)) {
-                fail(FsResult::fromErrno(EINVAL));
-                continue;
-            }
-            if (const FsResult read = runLog.prepare(); !read) {
-                out.stoppedBy = RenameFailure{row.formerName, read};
-                break;
-            }
-            if (runLog.isTaken(row.newName)) {
-                fail(FsResult::fromErrno(EEXIST));
-                continue;
-            }
-            const IniWrite entry = runLog.add(to, from);
-            if (entry.status == IniWrite::KeyExists || entry.status == IniWrite::BadText) {
-                fail(entry.result);
-                continue;
-            }
-            if (!entry.ok()) {
-                out.stoppedBy = RenameFailure{row.formerName, entry.result};
-                break;
-            }
-        }
-        const FsResult renamed = renameInFolder(dir, row.formerName, row.newName);
-        if (renamed) {
-            out.renamed.append(row.formerName);
-            if (logging)
-                runLog.renamed(row.formerName, row.newName);
-            continue;
-        }
-        if (logging) {
-            if (const FsResult taken = removeIniEntry(section.toString(), to); !taken) {
-                out.stoppedBy = RenameFailure{row.formerName, taken};
-                break;
-            }
-        }
-        if (isFolderFailure(dir, renamed)) {
-            out.stoppedBy = RenameFailure{row.formerName, renamed};
-            break;
-        }
-        fail(renamed);
-    }
-
-    if (runLog.created()) {
-        if (out.renamed.isEmpty()) {
-            // Every entry was taken back; a log without entries is no log. Should it stay, it
-            // holds nothing that Undo could act on.
-            closeIniFile();
-            static_cast<void>(removeFile(iniPath));
-        } else {
-            out.logPath = iniPath;
-            out.logSync = syncIniFile();
-        }
-    }
+    Run run(cleanPath(folder), rows, out);
+    if (log == LogMode::On)
+        run.withLog();
+    else
+        run.withoutLog();
     report(out, reporter);
     return out;
 }

@@ -1,0 +1,115 @@
+// Times the rename run with its log and the undo of it, beside a plain loop of
+// renameat2(RENAME_NOREPLACE) over the same files in the same folder, median of 5 rounds.
+//
+// Usage: bench_renamerun [work-folder [files]]   (default: a folder beside this program, on its
+// disk; 100,000 files)
+
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
+
+#include "benchutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+using namespace bench;
+
+namespace {
+
+class Quiet : public Reporter
+{
+public:
+    void showMessage(const QString &text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+QString formerName(int i)
+{
+    return u"photo%1.jpg"_s.arg(i, 6, 10, QChar(u'0'));
+}
+
+QString newName(int i)
+{
+    return u"%1.Jpg"_s.arg(i + 1, 6, 10, QChar(u'0'));
+}
+
+// The baseline: the paths ready, nothing but the system call in the loop.
+double plainLoop(const std::vector<std::string> &from, const std::vector<std::string> &to)
+{
+    const qint64 start = nowNs();
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (::renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE) != 0)
+            std::perror("renameat2");
+    }
+    return msSince(start);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QCoreApplication::applicationDirPath() + u"/renamerun-work"_s;
+    const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const QString folder = work + u"/pics"_s;
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    std::vector<std::string> from, to;
+    QList<RenameRow> rows;
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + u'/' + formerName(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        from.push_back(QFile::encodeName(file.fileName()).toStdString());
+        to.push_back(QFile::encodeName(folder + u'/' + newName(i)).toStdString());
+        rows.append({formerName(i), newName(i), true});
+    }
+
+    std::vector<double> plain, run, undo;
+    Quiet reporter;
+    for (int round = 0; round < 5; ++round) {
+        ::sync();
+        plain.push_back(plainLoop(from, to));
+        plainLoop(to, from);
+        ::sync();
+
+        qint64 start = nowNs();
+        const RenameRunResult result = runRenames(folder, rows, LogMode::On, reporter);
+        run.push_back(msSince(start));
+        if (result.renamed.size() != count)
+            return 1;
+        ::sync();
+
+        start = nowNs();
+        const UndoResult undone = undoRenames(folder, result.logPath, reporter);
+        undo.push_back(msSince(start));
+        if (undone.restored.size() != count || !undone.logDeleted)
+            return 1;
+    }
+
+    const double p = median(plain);
+    const double r = median(run);
+    const double u = median(undo);
+    std::printf("files: %d\n", count);
+    std::printf("plain renameat2 loop: %8.1f ms\n", p);
+    std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, r / p);
+    std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, u / p);
+    QDir(work).removeRecursively();
+    return 0;
+}
