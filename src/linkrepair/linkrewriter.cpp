@@ -187,10 +187,10 @@ public:
 
     std::optional<QByteArray> encode(QStringView text) const
     {
+        // Text decoded strictly, with names the codec accepted put in at whole characters, is
+        // valid UTF-16: no check needed on this path.
         if (!m_codec.isUtf8())
             return m_codec.encode(text);
-        if (!text.isValidUtf16())
-            return std::nullopt;
         return text.toUtf8();
     }
 

@@ -28,30 +28,38 @@ const char16_t *bmpFoldTable()
 
 // Case-folds unit by unit, keeping the length, so that positions in the folded text are
 // positions in the text.
-void foldInto(QStringView text, std::u16string &out)
+void appendFolded(std::u16string_view text, std::u16string &out)
 {
     const char16_t *table = bmpFoldTable();
-    out.resize(size_t(text.size()));
-    const char16_t *in = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    const size_t n = text.size();
+    const size_t at = out.size();
+    out.resize(at + n);
+    const char16_t *in = text.data();
+    char16_t *o = out.data() + at;
+    for (size_t i = 0; i < n; ++i) {
         const char16_t u = in[i];
+        if ((u & 0xF800) != 0xD800) {
+            o[i] = table[u];
+            continue;
+        }
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
             const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(u, in[i + 1]));
             const bool keepsSize = QChar::requiresSurrogates(f);
-            out[size_t(i)] = keepsSize ? QChar::highSurrogate(f) : u;
-            out[size_t(i + 1)] = keepsSize ? QChar::lowSurrogate(f) : in[i + 1];
+            o[i] = keepsSize ? QChar::highSurrogate(f) : u;
+            o[i + 1] = keepsSize ? QChar::lowSurrogate(f) : in[i + 1];
             ++i;
             continue;
         }
-        out[size_t(i)] = table[u];
+        o[i] = u;
     }
 }
 
 std::u16string folded(QStringView text)
 {
     std::u16string out;
-    foldInto(text, out);
+    appendFolded(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+        out);
     return out;
 }
 
@@ -90,6 +98,8 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
     m_nonAsciiUnits.assign(0x10000 / 64, 0);
     for (size_t p = 0; p < names.size(); ++p) {
         int node = 0;
+        if (names[p][0] < 0x80)
+            m_asciiStartsName[names[p][0]] = true;
         for (const char16_t u : names[p]) {
             if (u < 0x80) {
                 if (!m_asciiClass[u])
@@ -110,6 +120,10 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_maxLength = std::max(m_maxLength, qsizetype(names[p].size()));
     }
 
+    const char16_t *table = bmpFoldTable();
+    for (char16_t u = 0; u < 0x80; ++u)
+        m_asciiMayStartName[u] = table[u] < 0x80 && m_asciiStartsName[table[u]];
+
     for (size_t n = 0; n < m_nodes.size(); ++n) {
         m_nodes[n].edgeBegin = int(m_edges.size());
         for (const auto &[u, child] : children[n]) {
@@ -119,16 +133,11 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_nodes[n].edgeCount = int(m_edges.size()) - m_nodes[n].edgeBegin;
     }
 
-    const auto next = [this](int state, char16_t u) {
-        if (u >= 0x80)
-            return stepNonAscii(state, u);
-        const uint8_t c = m_asciiClass[u];
-        return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
-    };
     // Failure links breadth first; ASCII transitions become complete (a DFA), the rest follow
     // failure links while scanning.
     const size_t width = size_t(m_asciiWidth);
     m_asciiNext.assign(m_nodes.size() * width, 0);
+    m_endsName.assign(m_nodes.size() / 64 + 1, 0);
     std::deque<int> queue;
     for (const auto &[u, child] : children[0]) {
         if (u < 0x80)
@@ -141,6 +150,8 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         queue.pop_front();
         Node &self = m_nodes[size_t(node)];
         self.output = self.pattern >= 0 ? node : m_nodes[size_t(self.fail)].output;
+        if (self.output >= 0)
+            m_endsName[size_t(node) / 64] |= uint64_t(1) << (node % 64);
         // Where this node has no child, it goes where its failure node goes.
         std::copy_n(m_asciiNext.begin() + ptrdiff_t(size_t(self.fail) * width), width,
                     m_asciiNext.begin() + ptrdiff_t(size_t(node) * width));
@@ -149,7 +160,7 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
                 m_asciiNext[size_t(node) * width + m_asciiClass[u]] = child;
         }
         for (const auto &[u, child] : children[size_t(node)]) {
-            m_nodes[size_t(child)].fail = node == 0 ? 0 : next(self.fail, u);
+            m_nodes[size_t(child)].fail = node == 0 ? 0 : step(self.fail, u);
             queue.push_back(child);
         }
     }
@@ -173,27 +184,75 @@ int NameReplacer::stepNonAscii(int state, char16_t unit) const
     }
 }
 
-// Calls onMatch(end, pattern) for every occurrence of every name, by increasing end.
+Q_ALWAYS_INLINE int NameReplacer::step(int state, char16_t u) const
+{
+    if (u >= 0x80)
+        return stepNonAscii(state, u);
+    const uint8_t c = m_asciiClass[u];
+    return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
+}
+
+// Calls onMatch(end, pattern) for every occurrence of every name in folded text, by increasing
+// end.
 template<typename F> void NameReplacer::scan(std::u16string_view text, F &&onMatch) const
 {
     int state = 0;
     const char16_t *data = text.data();
     const size_t n = text.size();
-    const int *asciiNext = m_asciiNext.data();
-    const size_t width = size_t(m_asciiWidth);
     for (size_t i = 0; i < n; ++i) {
-        const char16_t u = data[i];
-        if (u < 0x80) {
-            const uint8_t c = m_asciiClass[u];
-            state = c ? asciiNext[size_t(state) * width + c] : 0;
-        } else {
-            state = stepNonAscii(state, u);
+        if (state == 0) {
+            // Most text starts no name: pass over it without walking the automaton.
+            while (i < n && data[i] < 0x80 && !m_asciiStartsName[data[i]])
+                ++i;
+            if (i == n)
+                break;
         }
-        if (state == 0)
+        state = step(state, data[i]);
+        if (!(m_endsName[size_t(state) / 64] & (uint64_t(1) << (state % 64))))
             continue;
         for (int out = m_nodes[size_t(state)].output; out >= 0;
              out = m_nodes[size_t(m_nodes[size_t(out)].fail)].output)
             onMatch(qsizetype(i + 1), m_nodes[size_t(out)].pattern);
+    }
+}
+
+// The same over text as it is, folding each character on the way.
+template<typename F> void NameReplacer::scanFolding(std::u16string_view text, F &&onMatch) const
+{
+    const char16_t *table = bmpFoldTable();
+    int state = 0;
+    const char16_t *data = text.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (state == 0) {
+            while (i < n && data[i] < 0x80 && !m_asciiMayStartName[data[i]])
+                ++i;
+            if (i == n)
+                break;
+        }
+        const char16_t u = data[i];
+        char16_t units[2] = {table[u], 0};
+        int count = 1;
+        if ((u & 0xF800) == 0xD800) {
+            units[0] = u;
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+                const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(u, data[i + 1]));
+                const bool keepsSize = QChar::requiresSurrogates(f);
+                units[0] = keepsSize ? QChar::highSurrogate(f) : u;
+                units[1] = keepsSize ? QChar::lowSurrogate(f) : data[i + 1];
+                count = 2;
+            }
+        }
+        const size_t first = i;
+        i += size_t(count - 1);
+        for (int k = 0; k < count; ++k) {
+            state = step(state, units[k]);
+            if (!(m_endsName[size_t(state) / 64] & (uint64_t(1) << (state % 64))))
+                continue;
+            for (int out = m_nodes[size_t(state)].output; out >= 0;
+                 out = m_nodes[size_t(m_nodes[size_t(out)].fail)].output)
+                onMatch(qsizetype(first + 1 + size_t(k)), m_nodes[size_t(out)].pattern);
+        }
     }
 }
 
@@ -208,16 +267,17 @@ int NameReplacer::Segment::unitAt(qsizetype x) const
 void NameReplacer::Segment::foldedRange(qsizetype from, qsizetype to, std::u16string &out) const
 {
     out.clear();
-    if (from < 0)
-        out.append(
-            foldedLine.substr(size_t(begin + from), size_t(std::min<qsizetype>(0, to) - from)));
+    if (from < 0) {
+        const qsizetype upTo = std::min<qsizetype>(0, to);
+        appendFolded(line.substr(size_t(begin + from), size_t(upTo - from)), out);
+    }
     if (to > 0 && from < size()) {
         const qsizetype a = std::max<qsizetype>(0, from), b = std::min(size(), to);
         out.append(std::u16string_view(folded).substr(size_t(a), size_t(b - a)));
     }
     if (to > size()) {
         const qsizetype a = std::max(from, size());
-        out.append(foldedLine.substr(size_t(end + (a - size())), size_t(to - a)));
+        appendFolded(line.substr(size_t(end + (a - size())), size_t(to - a)), out);
     }
 }
 
@@ -360,18 +420,15 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
         return result;
     const std::u16string_view line(reinterpret_cast<const char16_t *>(text.utf16()),
                                    size_t(text.size()));
-    foldInto(text, m_folded);
-
     Segment &s = m_segment;
     s.line = line;
-    s.foldedLine = m_folded;
     m_matches.clear();
     {
         // Whole names of the line as it is: a segment without text reads the line itself.
         s.begin = 0;
         s.end = 0;
         s.text.clear();
-        scan(m_folded, [&](qsizetype end, int pattern) {
+        scanFolding(line, [&](qsizetype end, int pattern) {
             const qsizetype start = end - m_patterns[size_t(pattern)].length;
             if (isWholeName(s, start, end))
                 m_matches.push_back({start, end, pattern});
@@ -401,7 +458,8 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
         s.begin = begin;
         s.end = end;
         s.text.assign(line.substr(size_t(begin), size_t(end - begin)));
-        s.folded.assign(std::u16string_view(m_folded).substr(size_t(begin), size_t(end - begin)));
+        s.folded.clear();
+        appendFolded(line.substr(size_t(begin), size_t(end - begin)), s.folded);
         if (!runSegment(s, true)) {
             escaped = true;
             break;
@@ -422,7 +480,8 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
         s.begin = 0;
         s.end = qsizetype(line.size());
         s.text.assign(line);
-        s.folded.assign(m_folded);
+        s.folded.clear();
+        appendFolded(line, s.folded);
         runSegment(s, false);
         changed = std::u16string_view(s.text) != line;
         m_out.swap(s.text);

@@ -76,7 +76,6 @@ private:
     struct Segment
     {
         std::u16string_view line;
-        std::u16string_view foldedLine;
         qsizetype begin = 0;
         qsizetype end = 0;
         std::u16string text;
@@ -90,7 +89,9 @@ private:
     };
 
     int stepNonAscii(int state, char16_t unit) const;
+    int step(int state, char16_t folded) const;
     template<typename F> void scan(std::u16string_view folded, F &&onMatch) const;
+    template<typename F> void scanFolding(std::u16string_view text, F &&onMatch) const;
     bool isWholeName(const Segment &segment, qsizetype start, qsizetype end) const;
     bool runSegment(Segment &segment, bool bounded);
     void pushLaterRows(int pattern, int afterRow);
@@ -101,12 +102,14 @@ private:
     std::vector<std::pair<char16_t, int>> m_edges;
     std::vector<int> m_asciiNext; // full transitions on ASCII classes: node * m_asciiWidth + class
     uint8_t m_asciiClass[128] = {};
+    bool m_asciiStartsName[128] = {};   // by folded unit
+    bool m_asciiMayStartName[128] = {}; // by unit before folding
     int m_asciiWidth = 1;
     std::vector<uint64_t> m_nonAsciiUnits; // bit set of the non-ASCII units that names hold
+    std::vector<uint64_t> m_endsName;      // bit set of the nodes with an output
     qsizetype m_maxLength = 0;
 
     // Scratch reused from line to line.
-    std::u16string m_folded;
     std::u16string m_window;
     Segment m_segment;
     std::u16string m_buildText;
