@@ -1,4 +1,4 @@
-// Times the rename run with its log and the undo of it, beside a plain loop of
+// Times the rename run with its log (and without), and the undo of it, beside a plain loop of
 // renameat2(RENAME_NOREPLACE) over the same files in the same folder, median of 5 rounds.
 //
 // Usage: bench_renamerun [work-folder [files]]   (default: a folder beside this program, on its
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         rows.append({formerName(i), newName(i), true});
     }
 
-    std::vector<double> plain, run, undo;
+    std::vector<double> plain, bare, run, undo;
     Quiet reporter;
     for (int round = 0; round < 5; ++round) {
         ::sync();
@@ -90,6 +90,13 @@ int main(int argc, char **argv)
         ::sync();
 
         qint64 start = nowNs();
+        if (runRenames(folder, rows, LogMode::Off, reporter).renamed.size() != count)
+            return 1;
+        bare.push_back(msSince(start));
+        plainLoop(to, from);
+        ::sync();
+
+        start = nowNs();
         const RenameRunResult result = runRenames(folder, rows, LogMode::On, reporter);
         run.push_back(msSince(start));
         if (result.renamed.size() != count)
@@ -104,10 +111,12 @@ int main(int argc, char **argv)
     }
 
     const double p = median(plain);
+    const double b = median(bare);
     const double r = median(run);
     const double u = median(undo);
     std::printf("files: %d\n", count);
     std::printf("plain renameat2 loop: %8.1f ms\n", p);
+    std::printf("rename run, no log:   %8.1f ms  (%.2fx)\n", b, b / p);
     std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, r / p);
     std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, u / p);
     QDir(work).removeRecursively();

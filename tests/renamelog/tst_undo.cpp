@@ -157,23 +157,28 @@ void UndoTest::missingLog()
 
 void UndoTest::orderDoesNotMatter_data()
 {
+    // Whichever order the folder lists them in, one of these two needs a second pass.
     QTest::addColumn<QStringList>("pairs");
-    QTest::newRow("chain first") << QStringList{u"00001.jpg=00002.jpg"_s, u"00002.jpg=a.jpg"_s};
-    QTest::newRow("chain last") << QStringList{u"00002.jpg=a.jpg"_s, u"00001.jpg=00002.jpg"_s};
+    QTest::newRow("00001 was 00002") << QStringList{u"00001.jpg=00002.jpg"_s, u"00002.jpg=a.jpg"_s};
+    QTest::newRow("00002 was 00001") << QStringList{u"00002.jpg=00001.jpg"_s, u"00001.jpg=a.jpg"_s};
 }
 
 void UndoTest::orderDoesNotMatter()
 {
     QFETCH(QStringList, pairs);
     TestDir dir;
-    dir.createFile(u"00001.jpg"_s, "00002.jpg");
-    dir.createFile(u"00002.jpg"_s, "a.jpg");
+    QStringList formers;
+    for (const QString &pair : pairs) {
+        dir.createFile(pair.section(u'=', 0, 0), pair.section(u'=', 1).toUtf8());
+        formers.append(pair.section(u'=', 1));
+    }
+    formers.sort();
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), pairs));
     RecordingReporter reporter;
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
     QCOMPARE(reporter.messages, QStringList{});
     QVERIFY(undone.logDeleted);
-    QCOMPARE(dir.entries(), (QStringList{u"00002.jpg"_s, u"a.jpg"_s}));
+    QCOMPARE(dir.entries(), formers);
     QVERIFY(allBack(dir));
 }
 
