@@ -256,37 +256,49 @@ template<typename F> void NameReplacer::scanFolding(std::u16string_view text, F 
     }
 }
 
-int NameReplacer::Segment::unitAt(qsizetype x) const
+int NameReplacer::aliveCluster(int cluster) const
 {
-    if (x >= 0 && x < size())
-        return text[size_t(x)];
-    const qsizetype lineIndex = x < 0 ? begin + x : end + (x - size());
-    return lineIndex >= 0 && lineIndex < qsizetype(line.size()) ? int(line[size_t(lineIndex)]) : -1;
+    while (m_clusters[size_t(cluster)].mergedInto >= 0)
+        cluster = m_clusters[size_t(cluster)].mergedInto;
+    return cluster;
 }
 
-void NameReplacer::Segment::foldedRange(qsizetype from, qsizetype to, std::u16string &out) const
+int NameReplacer::previousAlive(int cluster) const
 {
-    out.clear();
-    if (from < 0) {
-        const qsizetype upTo = std::min<qsizetype>(0, to);
-        appendFolded(line.substr(size_t(begin + from), size_t(upTo - from)), out);
+    for (--cluster; cluster >= 0; --cluster) {
+        if (m_clusters[size_t(cluster)].mergedInto < 0)
+            return cluster;
     }
-    if (to > 0 && from < size()) {
-        const qsizetype a = std::max<qsizetype>(0, from), b = std::min(size(), to);
-        out.append(std::u16string_view(folded).substr(size_t(a), size_t(b - a)));
-    }
-    if (to > size()) {
-        const qsizetype a = std::max(from, size());
-        appendFolded(line.substr(size_t(end + (a - size())), size_t(to - a)), out);
-    }
+    return -1;
 }
 
-bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end) const
+int NameReplacer::nextAlive(int cluster) const
 {
-    const int first = s.unitAt(start);
-    const int before = s.unitAt(start - 1);
-    const int last = s.unitAt(end - 1);
-    const int after = s.unitAt(end);
+    for (++cluster; cluster < m_clusterCount; ++cluster) {
+        if (m_clusters[size_t(cluster)].mergedInto < 0)
+            return cluster;
+    }
+    return -1;
+}
+
+int NameReplacer::unitNear(const Cluster &c, qsizetype x) const
+{
+    const qsizetype size = qsizetype(c.text.size());
+    if (x >= 0 && x < size)
+        return c.text[size_t(x)];
+    const qsizetype at = x < 0 ? c.begin + x : c.end + (x - size);
+    return at >= 0 && at < qsizetype(m_line.size()) ? int(m_line[size_t(at)]) : -1;
+}
+
+// Whether [start, end) stands as a whole name, `unitAt` giving the units around it (-1 where
+// there are none).
+template<typename Unit>
+bool NameReplacer::isWholeName(Unit &&unitAt, qsizetype start, qsizetype end)
+{
+    const int first = unitAt(start);
+    const int before = unitAt(start - 1);
+    const int last = unitAt(end - 1);
+    const int after = unitAt(end);
     // Never half of a surrogate pair.
     if (before >= 0 && QChar::isHighSurrogate(char16_t(before)) &&
         QChar::isLowSurrogate(char16_t(first)))
@@ -297,7 +309,7 @@ bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end)
 
     if (before >= 0) {
         char32_t c = char16_t(before);
-        const int high = s.unitAt(start - 2);
+        const int high = unitAt(start - 2);
         if (QChar::isLowSurrogate(c) && high >= 0 && QChar::isHighSurrogate(char16_t(high)))
             c = QChar::surrogateToUcs4(char16_t(high), char16_t(before));
         if (continuesFileName(c))
@@ -305,7 +317,7 @@ bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end)
     }
     if (after >= 0) {
         char32_t c = char16_t(after);
-        const int low = s.unitAt(end + 1);
+        const int low = unitAt(end + 1);
         if (QChar::isHighSurrogate(c) && low >= 0 && QChar::isLowSurrogate(char16_t(low)))
             c = QChar::surrogateToUcs4(char16_t(after), char16_t(low));
         if (continuesFileName(c))
@@ -314,102 +326,257 @@ bool NameReplacer::isWholeName(const Segment &s, qsizetype start, qsizetype end)
     return true;
 }
 
-void NameReplacer::pushLaterRows(int pattern, int afterRow)
+void NameReplacer::pushLaterRows(int pattern, int afterRow, int cluster)
 {
     const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
     for (auto it = std::upper_bound(rows.begin(), rows.end(), afterRow); it != rows.end(); ++it) {
-        m_pending.push_back(*it);
+        m_pending.push_back(uint64_t(*it) << 32 | uint32_t(cluster));
         std::push_heap(m_pending.begin(), m_pending.end(), std::greater<>());
     }
 }
 
-// Runs the pairs in row order over one segment, starting from the rows already in m_pending.
-// A bounded segment gives up (returns false) when a name that a replacement brought about
-// reaches past its ends; the caller then runs the whole line as one segment.
-bool NameReplacer::runSegment(Segment &s, bool bounded)
+void NameReplacer::addCluster(qsizetype begin, qsizetype end)
 {
-    const qsizetype before = bounded ? s.begin : 0;
-    const qsizetype afterEnd = bounded ? s.line.size() - s.end : 0;
-    int lastRow = -1;
-    while (!m_pending.empty()) {
-        std::pop_heap(m_pending.begin(), m_pending.end(), std::greater<>());
-        const int row = m_pending.back();
-        m_pending.pop_back();
-        if (row == lastRow)
-            continue;
-        lastRow = row;
-        const Row &r = m_rows[size_t(row)];
-        const qsizetype length = m_patterns[size_t(r.pattern)].length;
+    if (m_clusters.size() <= size_t(m_clusterCount))
+        m_clusters.emplace_back();
+    Cluster &c = m_clusters[size_t(m_clusterCount++)];
+    c.begin = begin;
+    c.end = end;
+    c.mergedInto = -1;
+    c.text.assign(m_line.substr(size_t(begin), size_t(end - begin)));
+    c.folded.clear();
+    appendFolded(c.text, c.folded);
+}
 
-        // Occurrences in the text as it is before this row, left to right, none overlapping.
-        m_occurrences.clear();
-        qsizetype free = 0;
-        scan(s.folded, [&](qsizetype end, int pattern) {
-            const qsizetype start = end - length;
-            if (pattern == r.pattern && start >= free && isWholeName(s, start, end)) {
-                m_occurrences.push_back(start);
-                free = end;
-            }
-        });
-        if (m_occurrences.empty())
-            continue;
-        m_hitRows.push_back(row);
+// One row over one cluster: every whole occurrence of its former name in the text as it is
+// before this row, left to right, none overlapping, is replaced by the current name.
+bool NameReplacer::replaceInCluster(int cluster, int row)
+{
+    Cluster &c = m_clusters[size_t(cluster)];
+    const Row &r = m_rows[size_t(row)];
+    const qsizetype length = m_patterns[size_t(r.pattern)].length;
+    const auto unitAt = [&](qsizetype x) {
+        return unitNear(c, x);
+    };
 
-        std::u16string &text = m_buildText;
-        std::u16string &foldedText = m_buildFolded;
-        text.clear();
-        foldedText.clear();
-        m_insertions.clear();
-        const std::u16string_view oldText = s.text, oldFolded = s.folded;
-        size_t from = 0;
-        for (const qsizetype start : m_occurrences) {
-            text.append(oldText.substr(from, size_t(start) - from));
-            foldedText.append(oldFolded.substr(from, size_t(start) - from));
-            const qsizetype at = qsizetype(text.size());
-            m_insertions.push_back({at, at + qsizetype(r.current.size())});
-            text.append(r.current);
-            foldedText.append(r.foldedCurrent);
-            from = size_t(start + length);
+    m_occurrences.clear();
+    qsizetype free = 0;
+    scan(c.folded, [&](qsizetype end, int pattern) {
+        const qsizetype start = end - length;
+        if (pattern == r.pattern && start >= free && isWholeName(unitAt, start, end)) {
+            m_occurrences.push_back(start);
+            free = end;
         }
-        text.append(oldText.substr(from));
-        foldedText.append(oldFolded.substr(from));
-        std::swap(s.text, text);
-        std::swap(s.folded, foldedText);
+    });
+    if (m_occurrences.empty())
+        return false;
 
-        // A later pair's name can now stand where text was inserted or beside it: look again
-        // there, context of the longest name on both sides.
-        const qsizetype lowest = -before;
-        const qsizetype highest = s.size() + afterEnd;
-        qsizetype i = 0;
-        while (i < qsizetype(m_insertions.size())) {
-            const qsizetype windowStart =
-                std::max(lowest, m_insertions[size_t(i)].start - m_maxLength - 1);
-            qsizetype windowEnd = std::min(highest, m_insertions[size_t(i)].end + m_maxLength + 1);
-            for (++i; i < qsizetype(m_insertions.size()) &&
-                      m_insertions[size_t(i)].start - m_maxLength - 1 <= windowEnd;
-                 ++i)
-                windowEnd = std::min(highest, m_insertions[size_t(i)].end + m_maxLength + 1);
-            s.foldedRange(windowStart, windowEnd, m_window);
-            bool escapes = false;
-            scan(m_window, [&](qsizetype end, int pattern) {
-                const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
-                if (escapes || rows.back() <= row)
-                    return;
-                const qsizetype matchEnd = windowStart + end;
-                const qsizetype matchStart = matchEnd - m_patterns[size_t(pattern)].length;
-                if (!isWholeName(s, matchStart, matchEnd))
-                    return;
-                if (matchStart < 0 || matchEnd > s.size()) {
-                    escapes = true;
-                    return;
-                }
-                pushLaterRows(pattern, row);
-            });
-            if (escapes)
-                return false;
+    m_buildText.clear();
+    m_buildFolded.clear();
+    const std::u16string_view text = c.text, folded = c.folded;
+    size_t from = 0;
+    for (const qsizetype start : m_occurrences) {
+        m_buildText.append(text.substr(from, size_t(start) - from));
+        m_buildFolded.append(folded.substr(from, size_t(start) - from));
+        const qsizetype at = qsizetype(m_buildText.size());
+        m_insertions.push_back({cluster, at, at + qsizetype(r.current.size())});
+        m_buildText.append(r.current);
+        m_buildFolded.append(r.foldedCurrent);
+        from = size_t(start + length);
+    }
+    m_buildText.append(text.substr(from));
+    m_buildFolded.append(folded.substr(from));
+    std::swap(c.text, m_buildText);
+    std::swap(c.folded, m_buildFolded);
+    return true;
+}
+
+// The line as it is now, from `from` to `to` relative to the start of an alive cluster's text,
+// as far as the line reaches: folded units in m_window, the units themselves in m_windowRaw,
+// where they lie in m_windowPieces. *windowStart gets the relative position of the first unit.
+void NameReplacer::buildWindow(int cluster, qsizetype from, qsizetype to, qsizetype *windowStart)
+{
+    m_window.clear();
+    m_windowRaw.clear();
+    m_windowPieces.clear();
+    const Cluster &c = m_clusters[size_t(cluster)];
+    const auto add = [&](std::u16string_view raw, std::u16string_view folded, int owner,
+                         qsizetype offset) {
+        if (raw.empty())
+            return;
+        if (owner >= 0)
+            m_window.append(folded);
+        else
+            appendFolded(raw, m_window);
+        m_windowPieces.push_back({owner, offset, qsizetype(m_windowRaw.size())});
+        m_windowRaw.append(raw);
+    };
+
+    // Left of the cluster, collected from the cluster outwards, then laid down in order.
+    std::vector<Piece> &left = m_leftPieces;
+    left.clear();
+    qsizetype need = -std::min<qsizetype>(from, 0);
+    qsizetype got = 0;
+    for (int k = cluster; need > 0;) {
+        const int previous = previousAlive(k);
+        const qsizetype gapBegin = previous >= 0 ? m_clusters[size_t(previous)].end : 0;
+        const qsizetype gapEnd = m_clusters[size_t(k)].begin;
+        const qsizetype fromGap = std::min(need, gapEnd - gapBegin);
+        if (fromGap > 0)
+            left.push_back({-1, gapEnd - fromGap, fromGap});
+        need -= fromGap;
+        got += fromGap;
+        if (need == 0 || previous < 0)
+            break;
+        const qsizetype size = qsizetype(m_clusters[size_t(previous)].text.size());
+        const qsizetype fromText = std::min(need, size);
+        left.push_back({previous, size - fromText, fromText});
+        need -= fromText;
+        got += fromText;
+        k = previous;
+    }
+    *windowStart = from >= 0 ? from : -got;
+    for (auto it = left.rbegin(); it != left.rend(); ++it) {
+        const Piece &p = *it;
+        if (p.owner < 0) {
+            add(m_line.substr(size_t(p.offset), size_t(p.length)), {}, -1, p.offset);
+        } else {
+            const Cluster &o = m_clusters[size_t(p.owner)];
+            add(std::u16string_view(o.text).substr(size_t(p.offset), size_t(p.length)),
+                std::u16string_view(o.folded).substr(size_t(p.offset), size_t(p.length)), p.owner,
+                p.offset);
         }
     }
-    return true;
+
+    const qsizetype size = qsizetype(c.text.size());
+    const qsizetype a = std::max<qsizetype>(from, 0), b = std::min(to, size);
+    if (b > a)
+        add(std::u16string_view(c.text).substr(size_t(a), size_t(b - a)),
+            std::u16string_view(c.folded).substr(size_t(a), size_t(b - a)), cluster, a);
+
+    need = to - std::max(from, size);
+    for (int k = cluster; need > 0;) {
+        const int next = nextAlive(k);
+        const qsizetype gapBegin = m_clusters[size_t(k)].end;
+        const qsizetype gapEnd =
+            next >= 0 ? m_clusters[size_t(next)].begin : qsizetype(m_line.size());
+        const qsizetype fromGap = std::min(need, gapEnd - gapBegin);
+        if (fromGap > 0)
+            add(m_line.substr(size_t(gapBegin), size_t(fromGap)), {}, -1, gapBegin);
+        need -= fromGap;
+        if (need == 0 || next < 0)
+            break;
+        const Cluster &o = m_clusters[size_t(next)];
+        const qsizetype fromText = std::min(need, qsizetype(o.text.size()));
+        add(std::u16string_view(o.text).substr(0, size_t(fromText)),
+            std::u16string_view(o.folded).substr(0, size_t(fromText)), next, 0);
+        need -= fromText;
+        k = next;
+    }
+}
+
+NameReplacer::Place NameReplacer::placeInWindow(qsizetype index) const
+{
+    auto piece = m_windowPieces.begin();
+    while (piece + 1 != m_windowPieces.end() && (piece + 1)->windowIndex <= index)
+        ++piece;
+    return {piece->owner, piece->offset + (index - piece->windowIndex)};
+}
+
+// A later row's name can now stand where text was put in, or beside it. Looks around every
+// insertion of this row in the line as it now is; a name that lies within one cluster is queued
+// there, one that reaches beyond its cluster joins the clusters and gaps it covers into one,
+// and the look starts again. Returns false when nothing had to be joined.
+bool NameReplacer::lookAroundInsertions(int row)
+{
+    const qsizetype margin = m_maxLength + 2;
+    for (const Insertion &insertion : m_insertions) {
+        qsizetype windowStart = 0;
+        buildWindow(insertion.cluster, insertion.start - margin, insertion.end + margin,
+                    &windowStart);
+        const qsizetype insStart = insertion.start - windowStart;
+        const qsizetype insEnd = insertion.end - windowStart;
+        const auto unitAt = [&](qsizetype i) {
+            return i >= 0 && i < qsizetype(m_windowRaw.size()) ? int(m_windowRaw[size_t(i)]) : -1;
+        };
+        qsizetype joinBegin = -1, joinEnd = -1;
+        scan(m_window, [&](qsizetype end, int pattern) {
+            const std::vector<int> &rows = m_patterns[size_t(pattern)].rows;
+            if (joinBegin >= 0 || rows.back() <= row)
+                return;
+            const qsizetype start = end - m_patterns[size_t(pattern)].length;
+            if (end < insStart || start > insEnd || !isWholeName(unitAt, start, end))
+                return;
+            const Place first = placeInWindow(start);
+            const Place last = placeInWindow(end - 1);
+            if (first.cluster >= 0 && first.cluster == last.cluster) {
+                pushLaterRows(pattern, row, first.cluster);
+                return;
+            }
+            joinBegin = first.cluster >= 0 ? m_clusters[size_t(first.cluster)].begin : first.offset;
+            joinEnd = last.cluster >= 0 ? m_clusters[size_t(last.cluster)].end : last.offset + 1;
+            // The later rows go to whichever cluster ends up holding the name.
+            pushLaterRows(pattern, row, first.cluster >= 0 ? first.cluster : insertion.cluster);
+        });
+        if (joinBegin >= 0) {
+            mergeClusters(joinBegin, joinEnd);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Joins every alive cluster that [lineBegin, lineEnd) (in the line as it was) overlaps or
+// touches, with the unchanged text between them, into the leftmost one.
+void NameReplacer::mergeClusters(qsizetype lineBegin, qsizetype lineEnd)
+{
+    int first = -1, last = -1;
+    for (int k = 0; k < m_clusterCount; ++k) {
+        const Cluster &c = m_clusters[size_t(k)];
+        if (c.mergedInto >= 0 || c.end < lineBegin || c.begin > lineEnd)
+            continue;
+        if (first < 0)
+            first = k;
+        last = k;
+    }
+    Q_ASSERT(first >= 0); // the range always touches the cluster of the insertion
+    Cluster &into = m_clusters[size_t(first)];
+    const qsizetype begin = std::min(lineBegin, into.begin);
+    const qsizetype end = std::max(lineEnd, m_clusters[size_t(last)].end);
+
+    // New offsets of the texts being joined, for the insertions that point into them.
+    m_buildText.assign(m_line.substr(size_t(begin), size_t(into.begin - begin)));
+    m_buildFolded.clear();
+    appendFolded(m_buildText, m_buildFolded);
+    qsizetype lineAt = into.begin;
+    for (int k = first; k <= last; ++k) {
+        Cluster &c = m_clusters[size_t(k)];
+        if (c.mergedInto >= 0)
+            continue;
+        const std::u16string_view gap = m_line.substr(size_t(lineAt), size_t(c.begin - lineAt));
+        m_buildText.append(gap);
+        appendFolded(gap, m_buildFolded);
+        const qsizetype shift = qsizetype(m_buildText.size());
+        for (Insertion &insertion : m_insertions) {
+            if (insertion.cluster == k) {
+                insertion.cluster = first;
+                insertion.start += shift;
+                insertion.end += shift;
+            }
+        }
+        m_buildText.append(c.text);
+        m_buildFolded.append(c.folded);
+        lineAt = c.end;
+        if (k != first)
+            c.mergedInto = first;
+    }
+    const std::u16string_view tail = m_line.substr(size_t(lineAt), size_t(end - lineAt));
+    m_buildText.append(tail);
+    appendFolded(tail, m_buildFolded);
+    into.begin = begin;
+    into.end = end;
+    std::swap(into.text, m_buildText);
+    std::swap(into.folded, m_buildFolded);
 }
 
 NameReplacer::LineResult NameReplacer::apply(QStringView text)
@@ -418,81 +585,83 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
     result.text = text;
     if (m_rows.empty() || text.isEmpty())
         return result;
-    const std::u16string_view line(reinterpret_cast<const char16_t *>(text.utf16()),
-                                   size_t(text.size()));
-    Segment &s = m_segment;
-    s.line = line;
+    m_line =
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+
     m_matches.clear();
-    {
-        // Whole names of the line as it is: a segment without text reads the line itself.
-        s.begin = 0;
-        s.end = 0;
-        s.text.clear();
-        scanFolding(line, [&](qsizetype end, int pattern) {
-            const qsizetype start = end - m_patterns[size_t(pattern)].length;
-            if (isWholeName(s, start, end))
-                m_matches.push_back({start, end, pattern});
-        });
-    }
+    const auto lineUnit = [&](qsizetype i) {
+        return i >= 0 && i < qsizetype(m_line.size()) ? int(m_line[size_t(i)]) : -1;
+    };
+    scanFolding(m_line, [&](qsizetype end, int pattern) {
+        const qsizetype start = end - m_patterns[size_t(pattern)].length;
+        if (isWholeName(lineUnit, start, end))
+            m_matches.push_back({start, end, pattern});
+    });
     if (m_matches.empty())
         return result;
     std::sort(m_matches.begin(), m_matches.end(),
               [](const Match &a, const Match &b) { return a.start < b.start; });
 
-    // Names further apart than the longest name cannot meet, whatever the replacements: each
-    // cluster of nearby names is worked on alone, with the rest of the line as context.
-    m_hitRows.clear();
-    m_out.clear();
-    bool changed = false;
-    bool escaped = false;
-    size_t copied = 0;
-    size_t m = 0;
-    while (m < m_matches.size()) {
+    // Names that overlap or touch form one cluster; every other cluster is worked on alone,
+    // all of them row by row together, so that looking around a replacement always sees the
+    // line as it is at that row.
+    m_clusterCount = 0;
+    m_pending.clear();
+    for (size_t m = 0; m < m_matches.size();) {
         const qsizetype begin = m_matches[m].start;
         qsizetype end = m_matches[m].end;
-        m_pending.clear();
-        for (; m < m_matches.size() && m_matches[m].start - end <= m_maxLength; ++m) {
+        const size_t first = m;
+        for (; m < m_matches.size() && m_matches[m].start <= end; ++m)
             end = std::max(end, m_matches[m].end);
-            pushLaterRows(m_matches[m].pattern, -1);
+        addCluster(begin, end);
+        for (size_t k = first; k < m; ++k)
+            pushLaterRows(m_matches[k].pattern, -1, m_clusterCount - 1);
+    }
+
+    m_hitRows.clear();
+    while (!m_pending.empty()) {
+        const int row = int(m_pending.front() >> 32);
+        m_rowClusters.clear();
+        while (!m_pending.empty() && int(m_pending.front() >> 32) == row) {
+            m_rowClusters.push_back(aliveCluster(int(m_pending.front() & 0xFFFFFFFFu)));
+            std::pop_heap(m_pending.begin(), m_pending.end(), std::greater<>());
+            m_pending.pop_back();
         }
-        s.begin = begin;
-        s.end = end;
-        s.text.assign(line.substr(size_t(begin), size_t(end - begin)));
-        s.folded.clear();
-        appendFolded(line.substr(size_t(begin), size_t(end - begin)), s.folded);
-        if (!runSegment(s, true)) {
-            escaped = true;
-            break;
-        }
-        if (std::u16string_view(s.text) != line.substr(size_t(begin), size_t(end - begin))) {
-            changed = true;
-            m_out.append(line.substr(copied, size_t(begin) - copied));
-            m_out.append(s.text);
-            copied = size_t(end);
+        std::sort(m_rowClusters.begin(), m_rowClusters.end());
+        m_rowClusters.erase(std::unique(m_rowClusters.begin(), m_rowClusters.end()),
+                            m_rowClusters.end());
+
+        m_insertions.clear();
+        bool hit = false;
+        for (const int cluster : m_rowClusters)
+            hit = replaceInCluster(cluster, row) || hit;
+        if (!hit)
+            continue;
+        m_hitRows.push_back(row);
+        while (lookAroundInsertions(row)) {
         }
     }
 
-    if (escaped) {
-        m_hitRows.clear();
-        m_pending.clear();
-        for (const Match &match : m_matches)
-            pushLaterRows(match.pattern, -1);
-        s.begin = 0;
-        s.end = qsizetype(line.size());
-        s.text.assign(line);
-        s.folded.clear();
-        appendFolded(line, s.folded);
-        runSegment(s, false);
-        changed = std::u16string_view(s.text) != line;
-        m_out.swap(s.text);
-        copied = line.size();
+    bool changed = false;
+    m_out.clear();
+    size_t copied = 0;
+    for (int k = 0; k < m_clusterCount; ++k) {
+        const Cluster &c = m_clusters[size_t(k)];
+        if (c.mergedInto >= 0)
+            continue;
+        const std::u16string_view before = m_line.substr(size_t(c.begin), size_t(c.end - c.begin));
+        if (std::u16string_view(c.text) == before)
+            continue;
+        changed = true;
+        m_out.append(m_line.substr(copied, size_t(c.begin) - copied));
+        m_out.append(c.text);
+        copied = size_t(c.end);
     }
 
-    std::sort(m_hitRows.begin(), m_hitRows.end());
-    result.hits = int(std::unique(m_hitRows.begin(), m_hitRows.end()) - m_hitRows.begin());
+    result.hits = int(m_hitRows.size());
     result.changed = changed;
     if (changed) {
-        m_out.append(line.substr(copied));
+        m_out.append(m_line.substr(copied));
         result.text = QStringView(m_out.data(), qsizetype(m_out.size()));
     }
     return result;

@@ -65,36 +65,60 @@ private:
         qsizetype end;
         int pattern;
     };
-    struct Insertion
+    // A stretch of the line around names close together, worked on as it changes. Between
+    // clusters the line stays as it was, at least one character wide.
+    struct Cluster
     {
-        qsizetype start;
-        qsizetype end;
-    };
-
-    // The part of a line one pass works on: the text [begin, end) of the original line, held
-    // changed in `text`; the rest of the line stays as it was and is read for context.
-    struct Segment
-    {
-        std::u16string_view line;
-        qsizetype begin = 0;
+        qsizetype begin = 0; // in the line as it was
         qsizetype end = 0;
         std::u16string text;
         std::u16string folded;
-
-        qsizetype size() const { return qsizetype(text.size()); }
-        // The unit at x (relative to `begin`, may lie outside the segment), or -1 off the line.
-        int unitAt(qsizetype x) const;
-        // Folded units [from, to) of the line as it is now, into `out`.
-        void foldedRange(qsizetype from, qsizetype to, std::u16string &out) const;
+        int mergedInto = -1; // the cluster that took this one in, or -1
+    };
+    struct Insertion
+    {
+        int cluster;
+        qsizetype start;
+        qsizetype end;
+    };
+    // Where a unit of a window lies now: in a cluster's text, or (cluster -1) in the unchanged
+    // line.
+    struct Place
+    {
+        int cluster;
+        qsizetype offset;
+    };
+    struct WindowPiece
+    {
+        int owner; // a cluster, or -1 for the unchanged line
+        qsizetype offset;
+        qsizetype windowIndex;
+    };
+    struct Piece
+    {
+        int owner; // a cluster, or -1 for the unchanged line
+        qsizetype offset;
+        qsizetype length;
     };
 
     int stepNonAscii(int state, char16_t unit) const;
     int step(int state, char16_t folded) const;
     template<typename F> void scan(std::u16string_view folded, F &&onMatch) const;
     template<typename F> void scanFolding(std::u16string_view text, F &&onMatch) const;
-    bool isWholeName(const Segment &segment, qsizetype start, qsizetype end) const;
-    bool runSegment(Segment &segment, bool bounded);
-    void pushLaterRows(int pattern, int afterRow);
+    int aliveCluster(int cluster) const;
+    int previousAlive(int cluster) const;
+    int nextAlive(int cluster) const;
+    // The unit at x, relative to the start of a cluster's text, reaching into the unchanged
+    // line around it; -1 off the line.
+    int unitNear(const Cluster &cluster, qsizetype x) const;
+    template<typename Unit> static bool isWholeName(Unit &&unitAt, qsizetype start, qsizetype end);
+    void addCluster(qsizetype begin, qsizetype end);
+    bool replaceInCluster(int cluster, int row);
+    void buildWindow(int cluster, qsizetype from, qsizetype to, qsizetype *windowStart);
+    Place placeInWindow(qsizetype index) const;
+    bool lookAroundInsertions(int row);
+    void mergeClusters(qsizetype lineBegin, qsizetype lineEnd);
+    void pushLaterRows(int pattern, int afterRow, int cluster);
 
     std::vector<Row> m_rows;
     std::vector<Pattern> m_patterns;
@@ -110,15 +134,21 @@ private:
     qsizetype m_maxLength = 0;
 
     // Scratch reused from line to line.
+    std::u16string_view m_line;
+    std::vector<Cluster> m_clusters; // in the order of the line; entries reused
+    int m_clusterCount = 0;
     std::u16string m_window;
-    Segment m_segment;
+    std::u16string m_windowRaw;
+    std::vector<WindowPiece> m_windowPieces;
+    std::vector<Piece> m_leftPieces;
     std::u16string m_buildText;
     std::u16string m_buildFolded;
     std::u16string m_out;
     std::vector<Match> m_matches;
     std::vector<qsizetype> m_occurrences;
     std::vector<Insertion> m_insertions;
-    std::vector<int> m_pending; // min-heap of rows still to try
+    std::vector<uint64_t> m_pending; // min-heap of (row, cluster) still to try
+    std::vector<int> m_rowClusters;
     std::vector<int> m_hitRows;
 };
 

@@ -174,7 +174,7 @@ void NameReplacerTest::matchesRowByRowReading()
             text += alphabet[random.bounded(int(alphabet.size()))];
         return text;
     };
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 40000; ++round) {
         QList<NamePair> pairs;
         const int count = random.bounded(1, 7);
         for (int i = 0; i < count; ++i)
