@@ -56,6 +56,17 @@ QByteArray makePage(qint64 bytes)
     return page;
 }
 
+// One line, as minified pages are: thumbnails side by side, closer together than a name is long.
+QByteArray makeOneLinePage(qint64 bytes)
+{
+    QByteArray page;
+    page.reserve(bytes + 200);
+    for (int i = 0; page.size() < bytes; ++i)
+        page += "<a href=\"" + formerName(i % pairCount).toUtf8() + "\"><img src=\"" +
+                formerName((i + 1) % pairCount).toUtf8() + "\"></a>";
+    return page + "\n";
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -207,6 +218,35 @@ int main(int argc, char **argv)
             "|\n",
             megabytes, r, bench::median(memory), c, bench::median(copySync), r / c, r / megabytes,
             static_cast<long long>(hits), peak);
+        std::fflush(stdout);
+    }
+
+    // The same pairs plus one long name, over a page that is one line dense with links.
+    Pairs withLong = pairs;
+    withLong.currentPaths.append(folder + u"/long.jpg");
+    writeFile(withLong.currentPaths.last(), {});
+    withLong.formerNames.append(QString(60, u'x') + u".jpg");
+    std::printf("\nOne-line page, links side by side, %d pairs and one 60-character name\n",
+                pairCount);
+    std::printf("| page | fixLinks | cp | fixLinks / cp | hits |\n|---:|---:|---:|---:|---:|\n");
+    for (const int megabytes : {1, 10}) {
+        const QByteArray original = makeOneLinePage(qint64(megabytes) * 1000 * 1000);
+        std::vector<double> repair, copy;
+        qint64 hits = 0;
+        for (int run = 0; run < runs; ++run) {
+            writeFile(page, original);
+            ::sync();
+            const qint64 start = bench::nowNs();
+            const LinkRepairResult result =
+                fixLinks(page, withLong.currentPaths, withLong.formerNames);
+            repair.push_back(bench::msSince(start));
+            hits = result.hits;
+            writeFile(page, original);
+            copy.push_back(timeCopy(page, folder + u"/copy.html", false));
+        }
+        const double r = bench::median(repair), c = bench::median(copy);
+        std::printf("| %d MB | %.1f ms | %.1f ms | %.1fx | %lld |\n", megabytes, r, c, r / c,
+                    static_cast<long long>(hits));
         std::fflush(stdout);
     }
     QDir(folder).removeRecursively();

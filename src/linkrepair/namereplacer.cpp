@@ -164,6 +164,12 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
             queue.push_back(child);
         }
     }
+    // Half the size keeps the table in the cache for the usual number of names.
+    if (m_nodes.size() <= 0xFFFF) {
+        m_asciiNextSmall.assign(m_asciiNext.begin(), m_asciiNext.end());
+        m_asciiNext.clear();
+        m_asciiNext.shrink_to_fit();
+    }
 }
 
 int NameReplacer::stepNonAscii(int state, char16_t unit) const
@@ -189,7 +195,10 @@ Q_ALWAYS_INLINE int NameReplacer::step(int state, char16_t u) const
     if (u >= 0x80)
         return stepNonAscii(state, u);
     const uint8_t c = m_asciiClass[u];
-    return c ? m_asciiNext[size_t(state) * size_t(m_asciiWidth) + c] : 0;
+    if (!c)
+        return 0;
+    const size_t at = size_t(state) * size_t(m_asciiWidth) + c;
+    return m_asciiNextSmall.empty() ? m_asciiNext[at] : int(m_asciiNextSmall[at]);
 }
 
 // Calls onMatch(end, pattern) for every occurrence of every name in folded text, by increasing

@@ -125,6 +125,7 @@ private:
     std::vector<Node> m_nodes;
     std::vector<std::pair<char16_t, int>> m_edges;
     std::vector<int> m_asciiNext; // full transitions on ASCII classes: node * m_asciiWidth + class
+    std::vector<uint16_t> m_asciiNextSmall; // the same, when every node number fits
     uint8_t m_asciiClass[128] = {};
     bool m_asciiStartsName[128] = {};   // by folded unit
     bool m_asciiMayStartName[128] = {}; // by unit before folding
