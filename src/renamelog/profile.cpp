@@ -44,7 +44,11 @@ QStringView leftTrimmed(QStringView text)
 
 bool holdsLineBreak(QStringView text)
 {
-    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
+            return true;
+    }
+    return false;
 }
 
 // A value that would lose blanks at its ends, or its own quotes, is written in quotes so that it
@@ -241,6 +245,23 @@ void ProfileText::removeLastEntry(qsizetype sectionIndex)
     m_data.truncate(entry.lineStart);
 }
 
+std::optional<QByteArray> ProfileText::encode(QStringView text) const
+{
+    // Plain ASCII is the same in UTF-8; most paths are, and this spares the converter.
+    if (m_codec.isUtf8()) {
+        bool ascii = true;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii)
+            return text.toLatin1();
+    }
+    return m_codec.encode(text);
+}
+
 qsizetype ProfileText::findSection(QStringView name) const
 {
     const QStringView wanted = trimmed(name);
@@ -274,7 +295,7 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
     const QStringView wanted = trimmed(key);
     if (wanted.isEmpty())
         return std::nullopt;
-    const auto bytes = m_codec.encode(wanted);
+    const auto bytes = encode(wanted);
     if (!bytes)
         return std::nullopt;
     if (const qsizetype i = findKey(section, *bytes); i >= 0)
@@ -283,8 +304,8 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
     // The split at the first "=" cut this key short: the candidates are the entries whose key
     // is the part before that "=", and the line must go on with the rest of the key.
     if (const qsizetype eq = wanted.indexOf(u'='); eq >= 0) {
-        const auto prefix = m_codec.encode(trimmed(wanted.first(eq)));
-        const auto line = m_codec.encode(leftTrimmed(key));
+        const auto prefix = encode(trimmed(wanted.first(eq)));
+        const auto line = encode(leftTrimmed(key));
         if (prefix && line) {
             const QByteArray expected = *line + '=';
             const auto chain = section.keys.constFind(keyHash(*prefix));
@@ -305,7 +326,7 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
     if (wanted.front() == u'/') {
         const QString clean = cleanPath(wanted.toString());
         if (clean != wanted) {
-            if (const auto cleanBytes = m_codec.encode(clean)) {
+            if (const auto cleanBytes = encode(clean)) {
                 if (const qsizetype i = findKey(section, *cleanBytes); i >= 0)
                     return Found{si, i};
             }
@@ -386,16 +407,26 @@ ProfileText::Refusal ProfileText::planPut(QStringView sectionName, QStringView k
     if (section.isEmpty() || name.isEmpty() || name.front() == u'[' || name.front() == u';' ||
         holdsLineBreak(section) || holdsLineBreak(name) || holdsLineBreak(value))
         return Refusal::BadText;
-    const auto sectionBytes = m_codec.encode(section);
-    const auto keyBytes = m_codec.encode(name);
-    const auto valueBytes =
-        m_codec.encode(needsQuotes(value) ? QString(u'"' + value + u'"') : value.toString());
-    if (!sectionBytes || !keyBytes || !valueBytes)
+    const auto keyBytes = encode(name);
+    const bool quoted = needsQuotes(value);
+    const auto valueBytes = encode(value);
+    if (!keyBytes || !valueBytes)
         return Refusal::NotEncodable;
-    const QByteArray text = *keyBytes + '=' + *valueBytes;
+    QByteArray text;
+    text.reserve(keyBytes->size() + valueBytes->size() + 5);
+    text += *keyBytes;
+    text += '=';
+    if (quoted)
+        text += '"';
+    text += *valueBytes;
+    if (quoted)
+        text += '"';
 
     const qsizetype si = findSection(section);
     if (si < 0) {
+        const auto sectionBytes = encode(section);
+        if (!sectionBytes)
+            return Refusal::NotEncodable;
         edit.offset = m_data.size();
         edit.removed = 0;
         edit.inserted = (endsWithLineEnd() ? QByteArray() : QByteArrayLiteral("\r\n")) + '[' +
@@ -424,7 +455,10 @@ ProfileText::Refusal ProfileText::planPut(QStringView sectionName, QStringView k
     const bool needsBreak = s.contentEnd == m_data.size() && !endsWithLineEnd();
     edit.offset = s.contentEnd;
     edit.removed = 0;
-    edit.inserted = (needsBreak ? QByteArrayLiteral("\r\n") : QByteArray()) + text + "\r\n";
+    if (needsBreak)
+        text.prepend("\r\n");
+    text += "\r\n";
+    edit.inserted = std::move(text);
     return Refusal::None;
 }
 

@@ -110,6 +110,7 @@ private:
     void addEntry(Section &section, const Entry &entry);
     void removeLastEntry(qsizetype section);
     void noteCleanKey(const Section &section, qsizetype entry) const;
+    std::optional<QByteArray> encode(QStringView text) const;
     qsizetype findSection(QStringView name) const;
     qsizetype findKey(const Section &section, QByteArrayView key) const;
     QByteArrayView keyBytes(const Entry &entry) const;

@@ -259,7 +259,8 @@ private:
                 m_out.stoppedBy = RenameFailure{row.formerName, written.write.result};
                 return false;
             }
-            const FsResult renamed = renameInFolder(m_dir, row.formerName, row.newName);
+            // The names were checked when the row was planned; its entry holds both paths.
+            const FsResult renamed = renameFile(pairs[k].value, pairs[k].key);
             if (renamed) {
                 m_out.renamed.append(row.formerName);
                 m_log.renamed(row.formerName, row.newName);
