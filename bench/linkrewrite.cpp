@@ -119,17 +119,32 @@ Pairs makePairs(const QString &folder)
     return pairs;
 }
 
+// This process's own peak memory in MB. getrusage would also count the parent's peak, which
+// exec after posix_spawn hands on.
+double ownPeakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // The child's part: repair the page once, then report the peak memory.
 int repairOnce(const QString &page, const QString &folder)
 {
     const Pairs pairs = makePairs(folder);
-    const double before = bench::peakMb();
+    const double before = ownPeakMb();
     const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
-    std::printf("%.1f %.1f\n", before, bench::peakMb());
+    std::printf("%.1f %.1f\n", before, ownPeakMb());
     return result.ok() ? 0 : 1;
 }
 
-double childPeakMb(const QString &self, const QString &page, const QString &folder)
+double childPeakMb(const QString &self, const QString &page, const QString &folder,
+                   double *baseline)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -157,6 +172,7 @@ double childPeakMb(const QString &self, const QString &page, const QString &fold
     double before = 0, after = 0;
     if (n <= 0 || std::sscanf(buffer, "%lf %lf", &before, &after) != 2)
         return -1;
+    *baseline = before;
     return after;
 }
 
@@ -179,7 +195,7 @@ int main(int argc, char **argv)
     std::printf("fixLinks, %d pairs, half of the lines linking to a renamed file; median of %d\n",
                 pairCount, runs);
     std::printf("| page | fixLinks | in memory | cp | cp + sync | fixLinks / cp | ms per MB | "
-                "hits | peak memory |\n");
+                "hits | peak memory (before the call) |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const int megabytes : {1, 10, 50}) {
         const QByteArray original = makePage(qint64(megabytes) * 1000 * 1000);
@@ -211,13 +227,15 @@ int main(int argc, char **argv)
             copySync.push_back(timeCopy(page, folder + u"/copy.html", true));
         }
         writeFile(page, original);
-        const double peak = childPeakMb(QCoreApplication::applicationFilePath(), page, folder);
+        double baseline = 0;
+        const double peak =
+            childPeakMb(QCoreApplication::applicationFilePath(), page, folder, &baseline);
         const double r = bench::median(repair), c = bench::median(copy);
-        std::printf(
-            "| %d MB | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1fx | %.2f | %lld | %.0f MB "
-            "|\n",
-            megabytes, r, bench::median(memory), c, bench::median(copySync), r / c, r / megabytes,
-            static_cast<long long>(hits), peak);
+        std::printf("| %d MB | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1fx | %.2f | %lld | %.0f "
+                    "MB (%.0f MB) "
+                    "|\n",
+                    megabytes, r, bench::median(memory), c, bench::median(copySync), r / c,
+                    r / megabytes, static_cast<long long>(hits), peak, baseline);
         std::fflush(stdout);
     }
 
