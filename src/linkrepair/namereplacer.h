@@ -22,7 +22,10 @@ bool continuesFileName(char32_t c);
 // Replaces former file names by current ones in lines of text. The pairs act in row order on the
 // line as changed so far: each pair replaces every occurrence of its former name, in any letter
 // case, that stands as a whole name, scanning on behind each insertion. One search over the line
-// finds every former name at once, so the cost hardly grows with the number of pairs.
+// finds every former name at once, so the cost hardly grows with the number of pairs. Names
+// close together form clusters that are changed in place; all clusters go through the rows
+// together, so that a name a replacement brings about beside it is found in the line as it is at
+// that row, and the cost stays linear in the length of the line.
 class NameReplacer
 {
 public:

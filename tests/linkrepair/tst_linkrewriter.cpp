@@ -18,10 +18,10 @@ const QString pageName = u"page.html"_s;
 
 // "former>current|...": the current files are made in `folder` (a current name written as
 // "!name" is left out, as a file deleted since). Returns {current paths, former names}.
-std::pair<QStringList, QStringList> makePairs(const QString &folder, const QString &spec)
+std::pair<QStringList, QStringList> makePairs(const QString &folder, const QString &pairText)
 {
     QStringList currentPaths, formerNames;
-    for (const QString &item : spec.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &item : pairText.split(u'|', Qt::SkipEmptyParts)) {
         const qsizetype at = item.indexOf(u'>');
         QString current = item.mid(at + 1);
         const bool gone = current.startsWith(u'!');
@@ -39,9 +39,9 @@ std::pair<QStringList, QStringList> makePairs(const QString &folder, const QStri
     return {currentPaths, formerNames};
 }
 
-LinkRepairResult repair(const QString &page, const QString &folder, const QString &spec)
+LinkRepairResult repair(const QString &page, const QString &folder, const QString &pairText)
 {
-    const auto [currentPaths, formerNames] = makePairs(folder, spec);
+    const auto [currentPaths, formerNames] = makePairs(folder, pairText);
     return fixLinks(page, currentPaths, formerNames);
 }
 

@@ -9,10 +9,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "former>current|former>current" -> pairs
-QList<NamePair> pairsOf(const QString &spec)
+QList<NamePair> pairsOf(const QString &pairText)
 {
     QList<NamePair> pairs;
-    for (const QString &item : spec.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &item : pairText.split(u'|', Qt::SkipEmptyParts)) {
         const qsizetype at = item.indexOf(u'>');
         pairs.append({item.left(at), item.mid(at + 1)});
     }
