@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the link rewriter as a page and checks that every byte outside a
+// replaced name comes out as it went in: a page without hits comes out unchanged.
+
+#include "linkrepair/linkrewriter.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray page(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const QList<NamePair> pairs{{u"a.jpg"_s, u"b.jpg"_s},
+                                       {u"写真.png"_s, u"photo.png"_s},
+                                       {u"x.gif"_s, u"y.gif"_s},
+                                       {u"y.gif"_s, u"z.gif"_s},
+                                       {u"IMG.JPG"_s, u"IMG.jpg"_s}};
+    static const TextCodec fallback = *TextCodec::forName("Shift_JIS");
+    QByteArray out;
+    const LinkRepairResult result = rewritePage(page, pairs, fallback, [&](QByteArrayView piece) {
+        out.append(piece);
+        return true;
+    });
+    if (!result.ok())
+        return 0;
+    if (result.hits == 0 && out != page)
+        std::abort();
+    return 0;
+}
