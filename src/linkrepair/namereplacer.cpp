@@ -170,6 +170,50 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_asciiNext.clear();
         m_asciiNext.shrink_to_fit();
     }
+
+    // Units that some name holds after its first.
+    std::vector<uint64_t> inner(0x10000 / 64, 0);
+    for (const std::u16string &name : names) {
+        for (size_t i = 1; i < name.size(); ++i)
+            inner[name[i] / 64] |= uint64_t(1) << (name[i] % 64);
+    }
+    for (Row &r : m_rows)
+        r.inert = isInert(r, names[size_t(r.pattern)], inner);
+}
+
+// Whether putting in this row's current name can never make a name stand where none stood: no
+// name lies within it, none begins within it and runs on past its end, none runs into it from
+// before (that name would hold its first unit after its own first), and the characters at both
+// ends continue a file name exactly when the former name's did, so that no name beside it
+// becomes whole.
+bool NameReplacer::isInert(const Row &r, const std::u16string &former,
+                           const std::vector<uint64_t> &inner) const
+{
+    const std::u16string &current = r.foldedCurrent;
+    int state = 0;
+    for (const char16_t u : current) {
+        state = step(state, u);
+        if (m_endsName[size_t(state) / 64] & (uint64_t(1) << (state % 64)))
+            return false;
+    }
+    if (state != 0)
+        return false;
+    if (inner[current.front() / 64] & (uint64_t(1) << (current.front() % 64)))
+        return false;
+    const auto firstPoint = [](std::u16string_view s) -> char32_t {
+        if (s.size() >= 2 && QChar::isHighSurrogate(s[0]) && QChar::isLowSurrogate(s[1]))
+            return QChar::surrogateToUcs4(s[0], s[1]);
+        return s[0];
+    };
+    const auto lastPoint = [](std::u16string_view s) -> char32_t {
+        const size_t n = s.size();
+        if (n >= 2 && QChar::isHighSurrogate(s[n - 2]) && QChar::isLowSurrogate(s[n - 1]))
+            return QChar::surrogateToUcs4(s[n - 2], s[n - 1]);
+        return s[n - 1];
+    };
+    const std::u16string_view was = former, now = r.current;
+    return continuesFileName(firstPoint(was)) == continuesFileName(firstPoint(now)) &&
+           continuesFileName(lastPoint(was)) == continuesFileName(lastPoint(now));
 }
 
 int NameReplacer::stepNonAscii(int state, char16_t unit) const
@@ -647,6 +691,8 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
         if (!hit)
             continue;
         m_hitRows.push_back(row);
+        if (m_rows[size_t(row)].inert)
+            continue;
         while (lookAroundInsertions(row)) {
         }
     }

@@ -61,6 +61,7 @@ private:
         int pattern = 0;
         std::u16string current;
         std::u16string foldedCurrent;
+        bool inert = false; // putting in the current name never brings about another name
     };
     struct Match
     {
@@ -108,6 +109,8 @@ private:
     int step(int state, char16_t folded) const;
     template<typename F> void scan(std::u16string_view folded, F &&onMatch) const;
     template<typename F> void scanFolding(std::u16string_view text, F &&onMatch) const;
+    bool isInert(const Row &row, const std::u16string &former,
+                 const std::vector<uint64_t> &inner) const;
     int aliveCluster(int cluster) const;
     int previousAlive(int cluster) const;
     int nextAlive(int cluster) const;

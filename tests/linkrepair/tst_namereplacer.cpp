@@ -177,8 +177,13 @@ void NameReplacerTest::matchesRowByRowReading()
     for (int round = 0; round < 40000; ++round) {
         QList<NamePair> pairs;
         const int count = random.bounded(1, 7);
-        for (int i = 0; i < count; ++i)
-            pairs.append({randomText(1, 4), randomText(1, 5)});
+        for (int i = 0; i < count; ++i) {
+            // Half the current names start with a letter no former name holds.
+            QString current = randomText(1, 5);
+            if (random.bounded(2))
+                current[0] = u"Z写"_s[random.bounded(2)];
+            pairs.append({randomText(1, 4), current});
+        }
         NameReplacer replacer(pairs);
         for (int l = 0; l < 5; ++l) {
             const QString line = randomText(0, l < 4 ? 30 : 300);
