@@ -34,14 +34,6 @@ QStringView trimmed(QStringView text)
     return text.sliced(start, end - start);
 }
 
-QStringView leftTrimmed(QStringView text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && isBlank(text[start]))
-        ++start;
-    return text.sliced(start);
-}
-
 bool holdsLineBreak(QStringView text)
 {
     for (const QChar c : text) {
@@ -304,21 +296,25 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
     // The split at the first "=" cut this key short: the candidates are the entries whose key
     // is the part before that "=", and the line must go on with the rest of the key.
     if (const qsizetype eq = wanted.indexOf(u'='); eq >= 0) {
+        // Keys are compared trimmed, as planPut writes them: blanks may stand before the "=".
         const auto prefix = encode(trimmed(wanted.first(eq)));
-        const auto line = encode(leftTrimmed(key));
-        if (prefix && line) {
-            const QByteArray expected = *line + '=';
+        if (prefix) {
             const auto chain = section.keys.constFind(keyHash(*prefix));
             for (qsizetype i = chain == section.keys.cend() ? -1 : chain->first; i >= 0;
                  i = section.entries[size_t(i)].nextSameKey) {
                 const Entry &entry = section.entries[size_t(i)];
-                if (keyBytes(entry) == *prefix &&
-                    QByteArrayView(m_data).sliced(entry.keyStart).startsWith(expected)) {
-                    qsizetype start = entry.keyStart + expected.size();
-                    while (start < entry.valueEnd && isBlank(m_data[start]))
-                        ++start;
-                    return Found{si, i, start};
-                }
+                if (keyBytes(entry) != *prefix ||
+                    !QByteArrayView(m_data).sliced(entry.keyStart).startsWith(*bytes))
+                    continue;
+                qsizetype start = entry.keyStart + bytes->size();
+                while (start < entry.valueEnd && isBlank(m_data[start]))
+                    ++start;
+                if (start >= entry.valueEnd || m_data[start] != '=')
+                    continue;
+                ++start;
+                while (start < entry.valueEnd && isBlank(m_data[start]))
+                    ++start;
+                return Found{si, i, start};
             }
         }
     }

@@ -97,6 +97,10 @@ void RenameLogTest::readsByTheFormatRules_data()
     QTest::newRow("key holding = found by its text")
         << QByteArray("[renames]\r\n/p=q/a.jpg=/p=q/b.jpg\r\n") << u"renames"_s << u"/p=q/a.jpg"_s
         << u"/p=q/b.jpg"_s;
+    // Keys are compared trimmed, also where they hold "=", so what the store writes reads back.
+    QTest::newRow("key holding = with blanks")
+        << QByteArray("[renames]\r\n/p=q/a.jpg =/v\r\n") << u"renames"_s << u"/p=q/a.jpg  "_s
+        << u"/v"_s;
     QTest::newRow("path written with doubled separators")
         << QByteArray("[renames]\r\n//x//a.jpg=/x/b.jpg\r\n") << u"renames"_s << u"/x/a.jpg"_s
         << u"/x/b.jpg"_s;
