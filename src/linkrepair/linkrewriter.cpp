@@ -1,6 +1,7 @@
 #include "linkrepair/linkrewriter.h"
 
 #include "linkrepair/pageencoding.h"
+#include "platform/durablefile.h"
 #include "platform/filesystem.h"
 #include "platform/pagefiles.h"
 
@@ -390,7 +391,7 @@ LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
         return failed(QStringLiteral("「%1」を書き換えられません。"), target, r);
     }
     // The page is repaired; flushing the folder only makes the new name durable sooner.
-    syncFolder(QFileInfo(target).path());
+    flushFolder(QFileInfo(target).path());
     return result;
 }
 

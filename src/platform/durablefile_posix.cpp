@@ -1,5 +1,7 @@
 #include "durablefile.h"
 
+#include "platform/posixresult.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -10,6 +12,9 @@
 #include <unistd.h>
 
 namespace torvane {
+
+using posix::closeKeepingErrno;
+using posix::lastError;
 
 namespace {
 
@@ -23,11 +28,6 @@ FileStamp toStamp(const struct stat &st)
     return stamp;
 }
 
-FsResult lastError()
-{
-    return FsResult::fromErrno(errno);
-}
-
 bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -35,14 +35,6 @@ bool isAscii(QByteArrayView bytes)
             return false;
     }
     return true;
-}
-
-int closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
 }
 
 } // namespace

@@ -65,7 +65,4 @@ bool isLinkUnsupported(const FsResult &result);
 // rename(2): `from` takes the place of `to`, replacing a file of that name in one step.
 FsResult replaceFile(const QString &from, const QString &to);
 
-// Flushes a folder's entries (new names, renames) to disk.
-FsResult syncFolder(const QString &folder);
-
 } // namespace torvane

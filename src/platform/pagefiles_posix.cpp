@@ -1,5 +1,7 @@
 #include "pagefiles.h"
 
+#include "platform/posixresult.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,22 +11,8 @@
 
 namespace torvane {
 
-namespace {
-
-FsResult lastError()
-{
-    return FsResult::fromErrno(errno);
-}
-
-int closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
-}
-
-} // namespace
+using posix::closeKeepingErrno;
+using posix::lastError;
 
 ResolvedPath resolveLinks(const QString &path)
 {
@@ -204,17 +192,6 @@ FsResult replaceFile(const QString &from, const QString &to)
     if (::rename(encodeFileName(from).constData(), encodeFileName(to).constData()) != 0)
         return lastError();
     return FsResult::success();
-}
-
-FsResult syncFolder(const QString &folder)
-{
-    const int fd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return lastError();
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const FsResult result = ok ? FsResult::success() : lastError();
-    ::close(fd);
-    return result;
 }
 
 } // namespace torvane

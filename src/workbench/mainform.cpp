@@ -624,7 +624,7 @@ void Mainform::renameRun()
 void Mainform::undoCommand()
 {
     MessageReporter reporter(m_shell, this);
-    undoRenames(File3.folder(), pathInFolder(File3.folder(), latestLog(File3.names())), reporter);
+    undoRenames(File3.folder(), joinPath(File3.folder(), latestLog(File3.names())), reporter);
     refreshListings();
     getNfilename();
 }

@@ -97,7 +97,7 @@ public:
                             std::vector<qsizetype>(pairs.size(), -1)};
                 m_entries = entries.names;
             }
-            iniPath = pathInFolder(m_folder, newLogName(m_entries));
+            iniPath = joinPath(m_folder, newLogName(m_entries));
             batch = addIniEntries(section.toString(), pairs, IniFile::New);
             if (batch.write.status != IniWrite::FileExists)
                 break;
@@ -233,7 +233,7 @@ private:
             }
             items.push_back({i, {}, qsizetype(pairs.size())});
             pairs.push_back(
-                IniPair{-1, pathInFolder(m_dir, row.newName), pathInFolder(m_dir, row.formerName)});
+                IniPair{-1, joinPath(m_dir, row.newName), joinPath(m_dir, row.formerName)});
             claimed.insert(row.newName);
             freed.insert(row.formerName);
         }
@@ -303,11 +303,6 @@ private:
 };
 
 } // namespace
-
-QString pathInFolder(const QString &folder, const QString &name)
-{
-    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
-}
 
 bool isSkippedAsLog(QStringView formerName)
 {

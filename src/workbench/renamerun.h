@@ -61,9 +61,6 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
 RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
                            Reporter &reporter);
 
-// The full path of `name` in `folder`, as keys and values of a log hold it.
-QString pathInFolder(const QString &folder, const QString &name);
-
 // A file the run leaves alone as a rename log: its name holds "rename" in any letter case and
 // ends in "log".
 bool isSkippedAsLog(QStringView formerName);

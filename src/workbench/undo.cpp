@@ -44,7 +44,7 @@ std::optional<QString> formerNameIn(const QString &folder, const QString &former
 // The name a case-only rename passes through, for a former name in `folder`.
 QString caseTempName(const QString &folder, const QString &name)
 {
-    return QFileInfo(caseRenameTempPath(pathInFolder(folder, name))).fileName();
+    return QFileInfo(caseRenameTempPath(joinPath(folder, name))).fileName();
 }
 
 // Tells the temporary names of case-only renames apart from other names without reading every
@@ -128,7 +128,7 @@ UndoResult undoRenames(const QString &folder, const QString &log, Reporter &repo
     const CaseTempShape caseTemp(dir);
     bool tempsSeen = false;
     for (const QString &name : walk.names) {
-        const IniRead read = readIniValue(sectionName, pathInFolder(dir, name));
+        const IniRead read = readIniValue(sectionName, joinPath(dir, name));
         switch (read.status) {
         case IniRead::Missing:
             tempsSeen = tempsSeen || caseTemp.matches(name);
@@ -183,7 +183,7 @@ UndoResult undoRenames(const QString &folder, const QString &log, Reporter &repo
         pending.swap(waiting);
     }
     for (const Pending &p : pending) {
-        out.left.append({p.name, pathInFolder(dir, p.target), p.result});
+        out.left.append({p.name, joinPath(dir, p.target), p.result});
         leftEntries.insert(p.entry);
     }
 
@@ -212,7 +212,7 @@ LogDeletion deleteLogs(const QString &folder, const QStringList &names, Reporter
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
         if (!isLogName(names[i]))
             continue;
-        const FsResult removed = removeFile(pathInFolder(dir, names[i]));
+        const FsResult removed = removeFile(joinPath(dir, names[i]));
         if (removed)
             out.deleted.append(names[i]);
         else
