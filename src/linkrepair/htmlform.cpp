@@ -78,15 +78,7 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
 
     Label1->installEventFilter(this);
     Rfiles->installEventFilter(this);
-    auto mirror = [](QListView *from, QListView *to) {
-        const int row = from->currentIndex().row();
-        if (row >= 0 && row < to->model()->rowCount() && to->currentIndex().row() != row)
-            to->setCurrentIndex(to->model()->index(row, 0));
-    };
-    for (auto signal : {&QListView::pressed, &QListView::clicked}) {
-        connect(List1, signal, this, [=, this] { mirror(List1, List2); });
-        connect(List2, signal, this, [=, this] { mirror(List2, List1); });
-    }
+    pairRows(List1, List2);
     connect(Command1, &QPushButton::clicked, this, &Htmlform::run);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(&ActivationTracker::instance(), &ActivationTracker::activated, this,

@@ -1,5 +1,7 @@
 #include "listmodels.h"
 
+#include <QListView>
+
 namespace torvane {
 
 void NameListModel::setNames(const QStringList &names)
@@ -71,6 +73,20 @@ bool PreviewModel::setData(const QModelIndex &index, const QVariant &value, int 
 Qt::ItemFlags PreviewModel::flags(const QModelIndex &index) const
 {
     return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+}
+
+void pairRows(QListView *first, QListView *second)
+{
+    const auto follow = [](QListView *from, QListView *to) {
+        const int row = from->currentIndex().row();
+        if (row < 0 || row >= to->model()->rowCount() || to->currentIndex().row() == row)
+            return;
+        to->setCurrentIndex(to->model()->index(row, 0));
+    };
+    for (auto signal : {&QListView::pressed, &QListView::clicked}) {
+        QObject::connect(first, signal, second, [=] { follow(first, second); });
+        QObject::connect(second, signal, first, [=] { follow(second, first); });
+    }
 }
 
 } // namespace torvane

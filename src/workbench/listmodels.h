@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+class QListView;
+
 #include <vector>
 
 namespace torvane {
@@ -49,5 +51,10 @@ private:
     QStringList m_names;
     std::vector<bool> m_ticked;
 };
+
+// Keeps two lists whose rows belong together on the same row: a click or a mouse press on either
+// makes the other's row of that index current. Only the highlight moves, never a tick; setting a
+// row a list already shows starts nothing further.
+void pairRows(QListView *first, QListView *second);
 
 } // namespace torvane

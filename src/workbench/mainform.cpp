@@ -304,10 +304,7 @@ void Mainform::wireEvents()
     connect(Text1, &QLineEdit::returnPressed, this, &Mainform::setWorkingFolder);
     connect(Command4, &QPushButton::clicked, this, &Mainform::browse);
 
-    connect(File1, &QListView::pressed, this, [this] { syncCurrentRow(File1, List1); });
-    connect(File1, &QListView::clicked, this, [this] { syncCurrentRow(File1, List1); });
-    connect(List1, &QListView::pressed, this, [this] { syncCurrentRow(List1, File1); });
-    connect(List1, &QListView::clicked, this, [this] { syncCurrentRow(List1, File1); });
+    pairRows(File1, List1);
 
     connect(Combo1, &QComboBox::activated, this, &Mainform::applyFileType);
     connect(m_nameRules, &QButtonGroup::idClicked, this, &Mainform::selectNameRule);
@@ -414,14 +411,6 @@ void Mainform::browse()
         return;
     Text1->setText(folder);
     setWorkingFolder();
-}
-
-void Mainform::syncCurrentRow(QListView *from, QListView *to)
-{
-    const int row = from->currentIndex().row();
-    if (row < 0 || row >= to->model()->rowCount() || to->currentIndex().row() == row)
-        return;
-    to->setCurrentIndex(to->model()->index(row, 0));
 }
 
 void Mainform::command(const std::function<void()> &run)

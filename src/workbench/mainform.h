@@ -122,7 +122,6 @@ private:
     void refreshListings();
     FsResult applyType();
     void keepPreviewInStep();
-    void syncCurrentRow(QListView *from, QListView *to);
     NameRule nameRule() const;
     ExtensionRule extensionRule() const;
 
