@@ -429,10 +429,7 @@ void Mainform::startUp()
     getFattr();
     Combo1->setCurrentIndex(0);
     applyFileType();
-    m_file1.refresh();
-    File2.refresh();
-    File3.refresh();
-    m_files->setNames(m_file1.names());
+    refreshListings();
     getNfilename();
 }
 
