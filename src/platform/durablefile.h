@@ -75,8 +75,4 @@ FsResult flushFolder(const QString &folder);
 // read-only.
 bool isFolderFailure(const QString &folder, const FsResult &failure);
 
-// Every entry of a folder: files, folders, links (dangling ones too), hidden names. Names that
-// are not valid text are left out and counted, as searchFolder does.
-FolderSearch folderEntries(const QString &folder);
-
 } // namespace torvane

@@ -28,15 +28,6 @@ FileStamp toStamp(const struct stat &st)
     return stamp;
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<FileStamp> fileStamp(const QString &path)
@@ -248,37 +239,6 @@ bool isFolderFailure(const QString &folder, const FsResult &failure)
     if (failure.code == EACCES || failure.code == EPERM)
         return ::faccessat(AT_FDCWD, bytes.constData(), W_OK | X_OK, AT_EACCESS) != 0;
     return false;
-}
-
-FolderSearch folderEntries(const QString &folder)
-{
-    FolderSearch out;
-    DIR *dir = folder.isEmpty() ? nullptr : ::opendir(encodeFileName(folder).constData());
-    if (!dir) {
-        out.result = folder.isEmpty() ? FsResult::fromErrno(ENOENT) : lastError();
-        return out;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                out.result = lastError();
-            break;
-        }
-        const char *raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-            continue;
-        const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
-        QString name = decodeFileName(bytes);
-        if (!isAscii(bytes) && encodeFileName(name) != bytes) {
-            ++out.undecodable;
-            continue;
-        }
-        out.names.append(std::move(name));
-    }
-    ::closedir(dir);
-    return out;
 }
 
 } // namespace torvane

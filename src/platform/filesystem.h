@@ -42,10 +42,15 @@ struct FolderSearch
     qsizetype undecodable = 0;
 };
 
-// The files of one folder (regular files and links to them, never folders) whose names match the
-// wildcard pattern. A folder that does not exist is FsError::Other; a path that exists but is not
-// a folder or cannot be read is FsError::Access.
-FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden);
+// Which entries a directory search returns: files (regular files and links to them, never
+// folders), or every entry (folders and links, dangling ones too), as when a name is only free
+// if nothing at all has it.
+enum class EntryKinds { Files, All };
+
+// The entries of one folder whose names match the wildcard pattern. A folder that does not exist
+// is FsError::Other; a path that exists but is not a folder or cannot be read is FsError::Access.
+FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden,
+                          EntryKinds kinds = EntryKinds::Files);
 
 // What changes when a folder's entries change. Used to tell whether an earlier reading of the
 // folder still holds.

@@ -213,7 +213,8 @@ QString cleanPath(const QString &path)
                                                       : QDir::current().absoluteFilePath(path));
 }
 
-FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden)
+FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden,
+                          EntryKinds kinds)
 {
     FolderSearch out;
     const QByteArray path = encodeFileName(folder);
@@ -250,13 +251,15 @@ FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenF
             continue;
         if (hidden == HiddenFiles::Exclude && raw[0] == '.')
             continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            regular = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+        if (kinds == EntryKinds::Files) {
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                regular = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+            }
+            if (!regular)
+                continue;
         }
-        if (!regular)
-            continue;
         const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
         QString name = decodeFileName(bytes);
         if (!isAscii(raw) && encodeFileName(name) != bytes) {

@@ -73,7 +73,8 @@ public:
 
     FsResult readFolder()
     {
-        FolderSearch entries = folderEntries(m_folder);
+        FolderSearch entries =
+            searchFolder(m_folder, u"*"_s, HiddenFiles::Include, EntryKinds::All);
         if (!entries.result)
             return entries.result;
         m_entries = std::move(entries.names);
@@ -90,7 +91,8 @@ public:
         IniBatch batch;
         for (int attempt = 0; attempt < logNameAttempts; ++attempt) {
             if (attempt > 0) {
-                const FolderSearch entries = folderEntries(m_folder);
+                const FolderSearch entries =
+                    searchFolder(m_folder, u"*"_s, HiddenFiles::Include, EntryKinds::All);
                 if (!entries.result)
                     return {{IniWrite::Failed, entries.result},
                             std::vector<IniWrite::Status>(pairs.size(), IniWrite::Failed),

@@ -86,6 +86,11 @@ void FileSystemTest::searchListsFilesOnly()
     const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
     QVERIFY(search.result.ok());
     QCOMPARE(sorted(search.names), (QStringList{u"a.txt"_s, u"link.txt"_s}));
+    // Every entry, when a name is only free if nothing has it.
+    const FolderSearch all =
+        searchFolder(dir.path(), u"*"_s, HiddenFiles::Include, EntryKinds::All);
+    QCOMPARE(sorted(all.names), (QStringList{u"a.txt"_s, u"dangling.txt"_s, u"dirlink.txt"_s,
+                                             u"link.txt"_s, u"sub.txt"_s}));
 }
 
 void FileSystemTest::searchFiltersHiddenAndPattern()
