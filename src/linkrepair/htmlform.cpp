@@ -181,6 +181,17 @@ void Htmlform::run()
         return;
     }
     m_shell.showMessage(this, QString::number(result.hits) + u"ヶ所修正しました。"_s);
+    // What the count leaves out: links the page's encoding kept from being repaired.
+    QStringList left;
+    if (result.skippedLines > 0)
+        left.append(
+            u"文字コードとして正しくない %1 行は変更していません。"_s.arg(result.skippedLines));
+    if (!result.unwritableNames.isEmpty())
+        left.append(u"ページの文字コード (%1) で書けない名前は置き換えていません: "_s.arg(
+                        QString::fromLatin1(result.encoding)) +
+                    result.unwritableNames.join(u", "));
+    if (!left.isEmpty())
+        m_shell.showMessage(this, left.join(u'\n'));
 }
 
 } // namespace torvane

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void pairsComeFromLatestLog();
     void runWithoutPage();
     void repairFailureIsShown();
+    void linksLeftAsTheyWereAreShown();
     void listsSelectTogether();
     void activation_data();
     void activation();
@@ -210,6 +211,28 @@ void HtmlformTest::repairFailureIsShown()
     QVERIFY(!shell.messages.first().isEmpty());
     QCOMPARE(dir.read(u"page.html"_s), QByteArray("<a href=\"a.jpg\">\r\n"));
     QCOMPARE(dir.entries(), (QStringList{u"page.html"_s, u"page.htmlBKR"_s}));
+}
+
+void HtmlformTest::linksLeftAsTheyWereAreShown()
+{
+    TestDir dir;
+    dir.createFile(u"😀.jpg"_s);
+    dir.createFile(u"Rename.log"_s, "[renames]\r\n" + QFile::encodeName(dir.filePath(u"😀.jpg"_s)) +
+                                        "=" + QFile::encodeName(dir.filePath(u"a.jpg"_s)) + "\r\n");
+    // Shift_JIS cannot hold the new name: the link stays and the user is told why.
+    const QByteArray page = "<meta charset=\"Shift_JIS\">\r\n<a href=\"a.jpg\">\r\n";
+    dir.createFile(u"page.html"_s, page);
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    QCOMPARE(html.formerNames(), QStringList{u"a.jpg"_s});
+    shell.openFileAnswer = dir.filePath(u"page.html"_s);
+    html.pickHtmlFile();
+    html.run();
+    QCOMPARE(shell.messages.size(), 2);
+    QCOMPARE(shell.messages.first(), u"0ヶ所修正しました。"_s);
+    QVERIFY(shell.messages.last().contains(u"😀.jpg"_s));
+    QCOMPARE(dir.read(u"page.html"_s), page);
 }
 
 void HtmlformTest::listsSelectTogether()
