@@ -25,9 +25,9 @@ ActivationTracker::ActivationTracker(QObject *parent) : QObject(parent)
 
 void ActivationTracker::windowActivated(QWidget *window)
 {
-    // Dialogs and message boxes belong to the window they came from; leaving the program and
-    // coming back changes nothing either.
-    if (!window || qobject_cast<QDialog *>(window))
+    // Dialogs, message boxes, menus, drop-down lists and tool tips belong to the window they came
+    // from; leaving the program and coming back changes nothing either.
+    if (!window || window->windowType() != Qt::Window || qobject_cast<QDialog *>(window))
         return;
     if (window == m_last)
         return;

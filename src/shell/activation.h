@@ -9,8 +9,9 @@ namespace torvane {
 
 // Tells when a window of the program becomes its active window in the sense the windows act on:
 // the active window moved to it from another window of the program, or it is shown for the first
-// time. A dialog or message box closing, or the user coming back from another application, is
-// not an activation: otherwise every message would re-list the folder.
+// time. A dialog, message box, menu or drop-down list closing, or the user coming back from another
+// application, is not an activation: otherwise every message would re-list the folder and every
+// menu would tick the preview's rows again.
 class ActivationTracker : public QObject
 {
     Q_OBJECT

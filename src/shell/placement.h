@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QRect>
 
+class QLabel;
+
 namespace torvane {
 
 // Places and sizes of the windows are given in twips; 15 twips make one device-independent
@@ -19,5 +21,9 @@ inline QRect twips(int left, int top, int width, int height)
 
 // The Japanese proportional gothic the windows were laid out with, or the nearest font here.
 QFont japaneseFont(qreal points);
+
+// Makes the label's font smaller in quarter points, as far as needed, until its text fits the
+// label whole: its place is fixed, and the font here may be wider than the one it was made for.
+void fitText(QLabel *label);
 
 } // namespace torvane

@@ -60,6 +60,13 @@ QString programFolder()
 
 const QString renameLogPattern = u"Rename*.log"_s;
 
+// Lets waiting events run, repaints among them, but holds back clicks and keys: a click whose press
+// started this handler must not have its release delivered before the press reaches the control.
+void letPendingEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // Shows what the run, the undo and the log deletion report in message boxes.
 class MessageReporter : public Reporter
 {
@@ -140,8 +147,11 @@ void Mainform::buildControls()
     line(area, QRect(px(100), 0, px(7100), 2), windowColour);
     line(area, QRect(px(100), 1, px(7100), 1), lineColour);
 
+    // Captions are kept to the part of their place that no later control covers, and made
+    // smaller where the font here is wider than the one the places were made for.
     Label1 = new QLabel(u"ディレクトリ"_s, area);
-    Label1->setGeometry(twips(120, 120, 975, 255));
+    Label1->setGeometry(twips(120, 120, 960 - 120, 255));
+    fitText(Label1);
     Command4 = new QPushButton(u"参照"_s, area);
     Command4->setGeometry(twips(960, 120, 492, 252));
     Text1 = new QLineEdit(area);
@@ -174,11 +184,13 @@ void Mainform::buildControls()
 
     Frame1 = new QGroupBox(u"操作"_s, area);
     Frame1->setGeometry(twips(2280, 840, 2535, 2565));
+    const int frameRoom = 2535 - 45; // inside the frame's right edge
 
     Label5 = new QLabel(u"ファイルネーム"_s, Frame1);
-    Label5->setGeometry(twips(120, 240, 612, 372));
+    Label5->setGeometry(twips(120, 240, 600 - 120, 372));
     Label5->setFont(japaneseFont(7.72));
     Label5->setWordWrap(true);
+    fitText(Label5);
     fillWith(Label5, QPalette::Window, highlightText);
     Label9 = new QLabel(Frame1);
     Label9->setGeometry(twips(120, 612, 480, 840));
@@ -200,12 +212,12 @@ void Mainform::buildControls()
         QRect place;
     };
     const Captioned captioned[] = {
-        {2, u"拡張子だけ大文字"_s, twips(120, 1440, 1815, 255)},
-        {3, u"拡張子だけ小文字"_s, twips(120, 1440, 1935, 255)},
-        {4, u"連番を付ける"_s, twips(120, 1560, 1695, 255)},
-        {5, u"拡張子を変える\r\n"_s, twips(120, 1800, 1815, 255)},
-        {6, u"先頭に文字を付加"_s, twips(120, 2040, 1695, 255)},
-        {7, u"一文字削除"_s, twips(120, 2280, 1935, 255)},
+        {2, u"拡張子だけ大文字"_s, twips(120, 1440, frameRoom - 120, 255)},
+        {3, u"拡張子だけ小文字"_s, twips(120, 1440, frameRoom - 120, 255)},
+        {4, u"連番を付ける"_s, twips(120, 1560, frameRoom - 120, 255)},
+        {5, u"拡張子を変える\r\n"_s, twips(120, 1800, frameRoom - 120, 255)},
+        {6, u"先頭に文字を付加"_s, twips(120, 2040, frameRoom - 120, 255)},
+        {7, u"一文字削除"_s, twips(120, 2280, frameRoom - 120, 255)},
     };
     for (const Captioned &c : captioned) {
         // A line break in a caption would push it out of its one-line row.
@@ -225,9 +237,10 @@ void Mainform::buildControls()
     fillWith(Frame2, QPalette::Window, inactiveCaption);
     fillWith(Frame2, QPalette::WindowText, system.color(QPalette::Text)); // system colour 8
     Label3 = new QLabel(u" .拡張子"_s, Frame2);
-    Label3->setGeometry(twips(0, 120, 612, 252));
+    Label3->setGeometry(twips(0, 120, 492, 252));
     Label3->setFont(japaneseFont(7.72));
     Label3->setWordWrap(true);
+    fitText(Label3);
     fillWith(Label3, QPalette::WindowText, highlightText);
     m_extensionRules = new QButtonGroup(this);
     const int extensionTops[] = {420, 660, 900};
@@ -239,12 +252,15 @@ void Mainform::buildControls()
     }
     Option2[2]->setChecked(true);
 
+    // The row names and the options below reach to the frame's edge, which is free.
     Label6 = new QLabel(u"すべて大文字"_s, Frame1);
-    Label6->setGeometry(twips(1200, 720, 1092, 252));
+    Label6->setGeometry(twips(1200, 720, frameRoom - 1200, 252));
     Label7 = new QLabel(u"すべて小文字"_s, Frame1);
-    Label7->setGeometry(twips(1200, 960, 1092, 252));
+    Label7->setGeometry(twips(1200, 960, frameRoom - 1200, 252));
     Label8 = new QLabel(u"先頭だけ大文字"_s, Frame1);
-    Label8->setGeometry(twips(1200, 1200, 1212, 252));
+    Label8->setGeometry(twips(1200, 1200, frameRoom - 1200, 252));
+    for (QLabel *rowName : {Label6, Label7, Label8})
+        fitText(rowName);
     line(Frame1, QRect(px(120), px(1485), px(2280), 1), windowColour);
     line(Frame1, QRect(px(120), px(1500), px(2280), 1), lineColour);
 
@@ -259,14 +275,16 @@ void Mainform::buildControls()
     for (QWidget *hidden : std::initializer_list<QWidget *>{Label4, TopL, Text2, TopS})
         hidden->hide();
 
-    // The caption wraps within the box, as a check box caption too long for one line does.
+    // The caption wraps in two lines, as a check box caption too long for one line does; it
+    // reaches to the button beside the box, so that "RenameLog" fits on its line.
     checkLog = new QCheckBox(area);
     checkLog->setGeometry(twips(2280, 3720, 1092, 420));
     checkLog->setChecked(true);
     auto *caption = new ToggleLabel(u"RenameLogをつける"_s, checkLog, area);
     const int box = checkLog->sizeHint().width();
-    caption->setGeometry(checkLog->x() + box, checkLog->y(), checkLog->width() - box,
+    caption->setGeometry(checkLog->x() + box, checkLog->y(), px(3600) - 4 - (checkLog->x() + box),
                          checkLog->height());
+    fitText(caption);
     Command3 = new QPushButton(u"Logの削除"_s, area);
     Command3->setGeometry(twips(3600, 3840, 1215, 240));
     Command1 = new QPushButton(u"実行"_s, area);
@@ -451,7 +469,7 @@ void Mainform::setWorkingFolder()
     m_files->setNames(m_file1.names());
     if (failed(File2.setFolder(m_file1.folder())) || failed(File3.setFolder(m_file1.folder())))
         return;
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     const FsResult refreshed = m_file1.refresh();
     m_files->setNames(m_file1.names());
     if (failed(refreshed) || failed(File2.refresh()) || failed(File3.refresh()))
@@ -596,9 +614,9 @@ void Mainform::renameRun()
         runRenames(m_file1.folder(), m_file1.names(), rows,
                    checkLog->isChecked() ? LogMode::On : LogMode::Off, reporter);
     if (result.started) {
-        QCoreApplication::processEvents();
+        letPendingEventsRun();
         refreshListings();
-        QCoreApplication::processEvents();
+        letPendingEventsRun();
         applyFileType();
     }
     m_running = false;

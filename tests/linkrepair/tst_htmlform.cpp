@@ -1,5 +1,6 @@
 #include "linkrepair/htmlform.h"
 #include "shell/activation.h"
+#include "support/captions.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
 #include "workbench/listmodels.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void activation_data();
     void activation();
     void dialogFilterMatchesAnyCase();
+    void captionsShowWhole();
 };
 
 // A folder "pics" whose a.jpg and b.gif a logged run under the running number renamed, and a
@@ -292,6 +294,17 @@ void HtmlformTest::dialogFilterMatchesAnyCase()
 {
     QCOMPARE(qtFileFilter(Htmlform::pageFilter),
              u"HyperTextMarkup (*.[hH][tT][mM] *.[hH][tT][mM][lL] *.[sS][hH][tT][mM][lL])"_s);
+}
+
+void HtmlformTest::captionsShowWhole()
+{
+    // Also run at 125% scaling. The two boxes show a path, not a caption.
+    FakeShell shell;
+    Htmlform html(shell);
+    html.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&html));
+    const QStringList cut = cutCaptions(&html, {html.Label1, html.Rfiles});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; ")));
 }
 
 QTEST_MAIN(HtmlformTest)

@@ -1,4 +1,5 @@
 #include "shell/activation.h"
+#include "support/captions.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
 #include "workbench/listmodels.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void browseCancelledChangesNothing();
     void commandsDuringRunAreHeldBack();
     void aboutAndHelp();
+    void captionsShowWhole();
 
 private:
     std::unique_ptr<Mainform> showWindow(FakeShell &shell);
@@ -315,11 +317,13 @@ void MainformTest::typeFilter()
 void MainformTest::activation_data()
 {
     QTest::addColumn<QString>("sequence"); // m: main window, d: message box, h: another window,
-                                           // o: another application
+                                           // o: another application, p: a menu
     QTest::addColumn<int>("runs");
     QTest::newRow("shown") << u"m"_s << 1;
     QTest::newRow("message box closing") << u"mdm"_s << 1;
     QTest::newRow("other application") << u"mom"_s << 1;
+    QTest::newRow("menu closing") << u"mpm"_s << 1;
+    QTest::newRow("menu, then the link-repair window") << u"mphm"_s << 2;
     QTest::newRow("link-repair window and back") << u"mhm"_s << 2;
     QTest::newRow("its message box, then back") << u"mhdm"_s << 2;
     QTest::newRow("twice over") << u"mhmhm"_s << 3;
@@ -333,6 +337,7 @@ void MainformTest::activation()
     Mainform w(shell);
     QWidget other;
     QMessageBox box;
+    QMenu menu;
     ActivationTracker tracker;
     // A tracker of its own: only the activations fed here count.
     QObject::disconnect(&ActivationTracker::instance(), nullptr, &w, nullptr);
@@ -345,6 +350,7 @@ void MainformTest::activation()
         QWidget *window = c == u'm'   ? static_cast<QWidget *>(&w)
                           : c == u'd' ? static_cast<QWidget *>(&box)
                           : c == u'h' ? &other
+                          : c == u'p' ? static_cast<QWidget *>(&menu)
                                       : nullptr;
         tracker.windowActivated(window);
     }
@@ -454,6 +460,20 @@ void MainformTest::aboutAndHelp()
     w.ShowMsg->trigger();
     w.ShowMsg->trigger();
     QVERIFY(w.ShowMsg->isChecked());
+}
+
+void MainformTest::captionsShowWhole()
+{
+    // Also run at 125% scaling (QT_SCALE_FACTOR): every caption whole at the window's fixed size,
+    // in each state of the rule options.
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    for (int rule : {8, 5, 6}) {
+        QTest::mouseClick(w->Option1[size_t(rule)], Qt::LeftButton);
+        const QStringList cut = cutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; ")));
+    }
 }
 
 QTEST_MAIN(MainformTest)

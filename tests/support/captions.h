@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+class QWidget;
+
+// The captions among `window`'s controls that are not shown whole: larger than the room their
+// control gives them, or overlapped by another control shown at the same time. One line each,
+// naming the caption and what cuts it. Controls in `contents` show data, not captions.
+QStringList cutCaptions(const QWidget *window, const QList<const QWidget *> &contents = {});

@@ -1,0 +1,350 @@
+// Both windows on a real X server with a window manager, driven by real input through xdotool:
+// popups, dialogs, activation and focus behave here as on a desktop, which the offscreen platform
+// cannot show. Run through tests/support/xsession.
+#include "linkrepair/htmlform.h"
+#include "shell/shell.h"
+#include "support/testdir.h"
+#include "workbench/listmodels.h"
+#include "workbench/mainform.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace torvane;
+
+namespace {
+
+// The real dialogs and message boxes, with a record of what was asked.
+class RecordingShell : public SystemShell
+{
+public:
+    void showMessage(QWidget *owner, const QString &text) override
+    {
+        messages.append(text);
+        SystemShell::showMessage(owner, text);
+    }
+    QString pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
+                         const QString &current) override
+    {
+        ++openFileDialogs;
+        return SystemShell::pickOpenFile(owner, folder, filter, current);
+    }
+
+    QStringList messages;
+    int openFileDialogs = 0;
+};
+
+// Real input through the X server. The test waits for xdotool, so everything it sends is queued
+// before the program sees the first of it, as when a person clicks while the program is busy.
+void xdotool(const QStringList &arguments)
+{
+    QCOMPARE(QProcess::execute(u"xdotool"_s, arguments), 0);
+}
+
+QStringList moveTo(const QWidget *widget, QPoint local)
+{
+    const QPoint global = widget->mapToGlobal(local);
+    return {u"mousemove"_s, u"--sync"_s, QString::number(global.x()), QString::number(global.y())};
+}
+
+// A press and, a moment later, a release.
+QStringList clickOn(const QWidget *widget, QPoint local)
+{
+    return moveTo(widget, local) +
+           QStringList{u"mousedown"_s, u"1"_s, u"sleep"_s, u"0.05"_s, u"mouseup"_s, u"1"_s};
+}
+
+QStringList clickOn(const QWidget *widget)
+{
+    return clickOn(widget, widget->rect().center());
+}
+
+// Presses `key` once for each of the next `count` windows that `front` gives, as each comes to the
+// front; keeps looking also while a dialog runs its own event loop. Gives how many are left.
+std::shared_ptr<int> pressOnEach(const std::function<QWidget *()> &front, int count,
+                                 const QString &key)
+{
+    auto *timer = new QTimer(qApp);
+    auto pressed = std::make_shared<QPointer<QWidget>>();
+    auto left = std::make_shared<int>(count);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget *window = front();
+        if (!window || window == *pressed)
+            return;
+        *pressed = window;
+        QProcess::execute(u"xdotool"_s, {u"key"_s, key});
+        if (--*left == 0)
+            timer->deleteLater();
+    });
+    timer->start(50);
+    QTimer::singleShot(20000, timer, &QObject::deleteLater);
+    return left;
+}
+
+QWidget *activeDialog()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal->isActiveWindow() ? modal : nullptr;
+}
+
+QWidget *activePopup()
+{
+    return QApplication::activePopupWidget();
+}
+
+std::shared_ptr<int> escapeEach(const std::function<QWidget *()> &front, int count = 1)
+{
+    return pressOnEach(front, count, u"Escape"_s);
+}
+
+QList<bool> ticks(const Mainform &w)
+{
+    QList<bool> result;
+    for (int i = 0; i < w.preview().rowCount(); ++i)
+        result.append(w.preview().isTicked(i));
+    return result;
+}
+
+} // namespace
+
+class XSessionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void popupsKeepUnticked_data();
+    void popupsKeepUnticked();
+    void typeChosenWithMouse();
+    void firstClickAfterTypingFolder_data();
+    void firstClickAfterTypingFolder();
+    void linkRepairAsksOncePerActivation();
+
+private:
+    // The main window shown and active on `folder`, ready for real input.
+    std::unique_ptr<Mainform> showOn(Shell &shell, const QString &folder);
+    bool backIn(const QWidget *window);
+};
+
+void XSessionTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("needs an X display with a window manager: run through tests/support/xsession");
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        QSKIP("needs xdotool to give real input");
+}
+
+std::unique_ptr<Mainform> XSessionTest::showOn(Shell &shell, const QString &folder)
+{
+    auto w = std::make_unique<Mainform>(shell);
+    w->show();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        return {};
+    w->Text1->setText(folder);
+    w->setWorkingFolder();
+    return w;
+}
+
+// Whether the program's focus is back in `window` itself, no popup or dialog in front; by then
+// every change of the active window has been delivered.
+bool XSessionTest::backIn(const QWidget *window)
+{
+    return QTest::qWaitFor([window] {
+        return QGuiApplication::focusWindow() == window->windowHandle() && !activePopup() &&
+               !QApplication::activeModalWidget();
+    });
+}
+
+void XSessionTest::popupsKeepUnticked_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("File menu") << u"menu 0"_s;
+    QTest::newRow("Option menu") << u"menu 1"_s;
+    QTest::newRow("Help menu") << u"menu 2"_s;
+    QTest::newRow("type drop-down") << u"drop-down"_s;
+    QTest::newRow("tool tip") << u"tool tip"_s;
+    QTest::newRow("message box") << u"message"_s;
+    QTest::newRow("folder dialog") << u"folder dialog"_s;
+}
+
+void XSessionTest::popupsKeepUnticked()
+{
+    QFETCH(QString, popup);
+    TestDir dir;
+    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s, u"c.txt"_s})
+        dir.createFile(name);
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    const QRect second = w->List1->visualRect(w->List1->model()->index(1, 0));
+    xdotool(clickOn(w->List1->viewport(), second.center()) + QStringList{u"key"_s, u"space"_s});
+    QTRY_COMPARE(ticks(*w), (QList<bool>{true, false, true}));
+    const int runs = w->workingFolderRuns();
+
+    if (popup == u"tool tip"_s) {
+        xdotool(moveTo(w->Combo1, w->Combo1->rect().center()));
+        QTRY_VERIFY(QToolTip::isVisible());
+        xdotool(moveTo(w->List1, w->List1->rect().center()));
+        QTRY_VERIFY(!QToolTip::isVisible());
+    } else if (popup == u"message"_s) {
+        const auto left = escapeEach(activeDialog);
+        shell.showMessage(w.get(), u"message"_s);
+        QCOMPARE(*left, 0);
+    } else {
+        const bool dialog = popup == u"folder dialog"_s;
+        const auto left = escapeEach(dialog ? activeDialog : activePopup);
+        if (dialog) {
+            xdotool(clickOn(w->Command4));
+        } else if (popup == u"drop-down"_s) {
+            xdotool(clickOn(w->Combo1));
+        } else {
+            QMenuBar *bar = w->menuBar();
+            QAction *menu = bar->actions().at(popup.mid(5).toInt());
+            xdotool(clickOn(bar, bar->actionGeometry(menu).center()));
+        }
+        QTRY_COMPARE(*left, 0);
+    }
+    QVERIFY(backIn(w.get()));
+    QCOMPARE(ticks(*w), (QList<bool>{true, false, true}));
+    QCOMPARE(w->workingFolderRuns(), runs);
+}
+
+void XSessionTest::typeChosenWithMouse()
+{
+    TestDir dir;
+    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s, u"c.txt"_s})
+        dir.createFile(name);
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    xdotool(clickOn(w->Combo1));
+    QTRY_VERIFY(w->Combo1->view()->isVisible());
+    QAbstractItemView *list = w->Combo1->view();
+    const int row = w->Combo1->findText(u"JPG"_s);
+    QVERIFY(row > 0);
+    xdotool(clickOn(list->viewport(), list->visualRect(list->model()->index(row, 0)).center()));
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(backIn(w.get()));
+    QCOMPARE(w->Combo1->currentText(), u"JPG"_s);
+    QCOMPARE(w->file1().names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(w->preview().names(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s}));
+}
+
+void XSessionTest::firstClickAfterTypingFolder_data()
+{
+    QTest::addColumn<bool>("enter"); // Enter before the click; else the click leaves the box
+    QTest::addColumn<bool>("run");   // the click is on 実行; else on the running-number option
+    QTest::newRow("option, leaving the box") << false << false;
+    QTest::newRow("実行, leaving the box") << false << true;
+    QTest::newRow("option after Enter") << true << false;
+    QTest::newRow("実行 after Enter") << true << true;
+}
+
+void XSessionTest::firstClickAfterTypingFolder()
+{
+    QFETCH(bool, enter);
+    QFETCH(bool, run);
+    TestDir start;
+    TestDir typed;
+    typed.createFile(u"b.jpg"_s, "B");
+    typed.createFile(u"a.jpg"_s, "A");
+    RecordingShell shell;
+    auto w = showOn(shell, start.path());
+    QVERIFY(w);
+    xdotool(clickOn(w->Text1));
+    QTRY_VERIFY(w->Text1->hasFocus());
+    w->Text1->selectAll();
+    QTest::keyClicks(w->Text1, typed.path());
+
+    QAbstractButton *target = run ? static_cast<QAbstractButton *>(w->Command1) : w->Option1[4];
+    const QStringList key = enter ? QStringList{u"key"_s, u"Return"_s} : QStringList();
+    xdotool(key + clickOn(target));
+    // The click took effect on the typed folder, and the button came up again.
+    if (run) {
+        QTRY_COMPARE(typed.entries(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s, u"Rename.log"_s}));
+        QCOMPARE(typed.read(u"A.Jpg"_s), QByteArray("A"));
+    } else {
+        QTRY_VERIFY(w->Option1[4]->isChecked());
+        QCOMPARE(w->preview().names(), (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s}));
+    }
+    QCOMPARE(w->file1().folder(), typed.path());
+    QVERIFY(!target->isDown());
+    QCOMPARE(shell.messages, QStringList());
+}
+
+void XSessionTest::linkRepairAsksOncePerActivation()
+{
+    // A folder without a log: each activation of the link-repair window says so and asks for the
+    // page; its own message box and dialog closing are no activation.
+    TestDir dir;
+    dir.createFile(u"index.html"_s, "<a href=\"a.jpg\">a</a>\n");
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    QMenuBar *bar = w->menuBar();
+    xdotool(clickOn(bar, bar->actionGeometry(bar->actions().at(1)).center()));
+    QTRY_VERIFY(activePopup());
+    auto *menu = qobject_cast<QMenu *>(activePopup());
+    QVERIFY(menu);
+    // The message first, then the open dialog.
+    auto left = escapeEach(activeDialog, 2);
+    xdotool(clickOn(menu, menu->actionGeometry(w->Html).center()));
+    QTRY_COMPARE(*left, 0);
+    Htmlform *html = w->linkRepairWindow();
+    QVERIFY(html);
+    QVERIFY(backIn(html));
+    QCOMPARE(shell.messages, QStringList{u"renamelog がありません。"_s});
+    QCOMPARE(shell.openFileDialogs, 1);
+
+    // Its own message (no page chosen) closing asks nothing more.
+    left = escapeEach(activeDialog);
+    xdotool(clickOn(html->Command1));
+    QTRY_COMPARE(*left, 0);
+    QVERIFY(backIn(html));
+    QCOMPARE(shell.messages.last(), u"FileLost"_s);
+    QCOMPARE(shell.openFileDialogs, 1);
+
+    // To the main window and back: an activation each way.
+    const int runs = w->workingFolderRuns();
+    xdotool(clickOn(w->File1->viewport()));
+    QTRY_COMPARE(w->workingFolderRuns(), runs + 1);
+    QVERIFY(backIn(w.get()));
+    left = escapeEach(activeDialog, 2);
+    xdotool(clickOn(html->List1->viewport()));
+    QTRY_COMPARE(*left, 0);
+    QVERIFY(backIn(html));
+    QCOMPARE(shell.messages.size(), 3);
+    html->close();
+}
+
+int main(int argc, char *argv[])
+{
+    // Without an X display this runs offscreen and skips, saying why.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    XSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_xsession.moc"
