@@ -5,8 +5,8 @@
 // Usage: bench_mainform [work-folder]   (default: a folder beside this program, on its disk)
 
 #include "shell/shell.h"
-#include "workbench/listmodels.h"
-#include "workbench/mainform.h"
+#include "ui/listmodels.h"
+#include "ui/mainform.h"
 
 #include "benchutil.h"
 

@@ -1,6 +1,6 @@
-#include "shell/icon.h"
+#include "ui/icon.h"
 #include "shell/shell.h"
-#include "workbench/mainform.h"
+#include "ui/mainform.h"
 
 #include <QApplication>
 

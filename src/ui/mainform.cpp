@@ -1,12 +1,12 @@
 #include "mainform.h"
 
-#include "linkrepair/htmlform.h"
+#include "ui/htmlform.h"
 #include "renamelog/lognames.h"
-#include "shell/activation.h"
-#include "shell/placement.h"
+#include "ui/activation.h"
+#include "ui/placement.h"
 #include "shell/shell.h"
 #include "workbench/filetypes.h"
-#include "workbench/listmodels.h"
+#include "ui/listmodels.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 

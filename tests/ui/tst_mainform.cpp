@@ -1,9 +1,9 @@
-#include "shell/activation.h"
+#include "ui/activation.h"
 #include "support/captions.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
-#include "workbench/listmodels.h"
-#include "workbench/mainform.h"
+#include "ui/listmodels.h"
+#include "ui/mainform.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/logpairs.h"
 #include "renamelog/lognames.h"
-#include "shell/activation.h"
-#include "shell/placement.h"
+#include "ui/activation.h"
+#include "ui/placement.h"
 #include "shell/shell.h"
-#include "workbench/listmodels.h"
+#include "ui/listmodels.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkrepair/htmlform.h"
+#include "ui/htmlform.h"
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 
