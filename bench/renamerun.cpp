@@ -25,15 +25,6 @@ using namespace bench;
 
 namespace {
 
-class Quiet : public Reporter
-{
-public:
-    void showMessage(const QString &text) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 QString formerName(int i)
 {
     return u"photo%1.jpg"_s.arg(i, 6, 10, QChar(u'0'));
@@ -82,7 +73,6 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> plain, bare, run, undo;
-    Quiet reporter;
     for (int round = 0; round < 5; ++round) {
         ::sync();
         plain.push_back(plainLoop(from, to));
@@ -90,21 +80,21 @@ int main(int argc, char **argv)
         ::sync();
 
         qint64 start = nowNs();
-        if (runRenames(folder, rows, LogMode::Off, reporter).renamed.size() != count)
+        if (runRenames(folder, rows, LogMode::Off).renamed.size() != count)
             return 1;
         bare.push_back(msSince(start));
         plainLoop(to, from);
         ::sync();
 
         start = nowNs();
-        const RenameRunResult result = runRenames(folder, rows, LogMode::On, reporter);
+        const RenameRunResult result = runRenames(folder, rows, LogMode::On);
         run.push_back(msSince(start));
         if (result.renamed.size() != count)
             return 1;
         ::sync();
 
         start = nowNs();
-        const UndoResult undone = undoRenames(folder, result.logPath, reporter);
+        const UndoResult undone = undoRenames(folder, result.logPath);
         undo.push_back(msSince(start));
         if (undone.restored.size() != count || !undone.logDeleted)
             return 1;

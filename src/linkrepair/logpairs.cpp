@@ -1,8 +1,8 @@
 #include "logpairs.h"
 
 #include "platform/filesystem.h"
-#include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
+#include "renamelog/renamelog.h"
 
 namespace torvane {
 
@@ -13,14 +13,13 @@ LinkPairs pairsFromLatestLog(const QString &folder, const QStringList &fileNames
     const QString log = latestLog(logNames);
     if (log.isEmpty())
         return pairs;
-    const IniPathGuard guard(joinPath(folder, log));
-    const QString section = QStringLiteral("renames");
+    RenameLog file(joinPath(folder, log));
     for (const QString &name : fileNames) {
         const QString current = joinPath(folder, name);
-        const QString value = getIniValue(section, current);
-        if (value == noEntry)
+        const IniRead read = file.read(current);
+        if (read.status != IniRead::Found)
             continue;
-        const QString former = value.mid(value.lastIndexOf(u'/') + 1);
+        const QString former = read.value.mid(read.value.lastIndexOf(u'/') + 1);
         if (former.isEmpty())
             continue;
         pairs.currentPaths.append(current);

@@ -3,10 +3,10 @@
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/logpairs.h"
 #include "renamelog/lognames.h"
-#include "ui/activation.h"
-#include "ui/placement.h"
 #include "shell/shell.h"
+#include "ui/activation.h"
 #include "ui/listmodels.h"
+#include "ui/placement.h"
 
 #include <QEvent>
 #include <QLabel>

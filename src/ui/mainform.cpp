@@ -1,12 +1,13 @@
 #include "mainform.h"
 
-#include "ui/htmlform.h"
 #include "renamelog/lognames.h"
-#include "ui/activation.h"
-#include "ui/placement.h"
 #include "shell/shell.h"
-#include "workbench/filetypes.h"
+#include "ui/activation.h"
+#include "ui/htmlform.h"
 #include "ui/listmodels.h"
+#include "ui/messages.h"
+#include "ui/placement.h"
+#include "workbench/filetypes.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -66,18 +67,6 @@ void letPendingEventsRun()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-// Shows what the run, the undo and the log deletion report in message boxes.
-class MessageReporter : public Reporter
-{
-public:
-    MessageReporter(Shell &shell, QWidget *owner) : m_shell(shell), m_owner(owner) {}
-    void showMessage(const QString &text) override { m_shell.showMessage(m_owner, text); }
-
-private:
-    Shell &m_shell;
-    QWidget *m_owner;
-};
 
 // A check box caption that wraps: a click on it toggles its box.
 class ToggleLabel : public QLabel
@@ -431,6 +420,12 @@ void Mainform::browse()
     setWorkingFolder();
 }
 
+void Mainform::tell(const QString &text)
+{
+    if (!text.isEmpty())
+        m_shell.showMessage(this, text);
+}
+
 void Mainform::command(const std::function<void()> &run)
 {
     // A command given while a run lets events through waits until the run has ended.
@@ -608,11 +603,10 @@ void Mainform::renameRun()
     rows.reserve(m_preview->rowCount());
     for (int i = 0; i < m_preview->rowCount(); ++i)
         rows.append({m_preview->names().at(i), m_preview->isTicked(i)});
-    MessageReporter reporter(m_shell, this);
     m_running = true;
-    const RenameRunResult result =
-        runRenames(m_file1.folder(), m_file1.names(), rows,
-                   checkLog->isChecked() ? LogMode::On : LogMode::Off, reporter);
+    const RenameRunResult result = runRenames(m_file1.folder(), m_file1.names(), rows,
+                                              checkLog->isChecked() ? LogMode::On : LogMode::Off);
+    tell(Messages::renameRun(result));
     if (result.started) {
         letPendingEventsRun();
         refreshListings();
@@ -627,16 +621,14 @@ void Mainform::renameRun()
 
 void Mainform::undoCommand()
 {
-    MessageReporter reporter(m_shell, this);
-    undoRenames(File3.folder(), joinPath(File3.folder(), latestLog(File3.names())), reporter);
+    tell(Messages::undo(undoLatestRun(File3.folder(), File3.names())));
     refreshListings();
     getNfilename();
 }
 
 void Mainform::deleteLogs()
 {
-    MessageReporter reporter(m_shell, this);
-    torvane::deleteLogs(File3.folder(), File3.names(), reporter);
+    tell(Messages::logDeletion(torvane::deleteLogs(File3.folder(), File3.names())));
     setWorkingFolder();
 }
 

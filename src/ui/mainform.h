@@ -116,6 +116,8 @@ private:
     void buildControls();
     void buildMenus();
     void wireEvents();
+    // Shows a message unless there is nothing to tell.
+    void tell(const QString &text);
     // Runs a command now, or after the rename run that is in progress.
     void command(const std::function<void()> &run);
     bool handleDrag(QEvent *event);

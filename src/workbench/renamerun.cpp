@@ -1,14 +1,15 @@
 #include "renamerun.h"
 
 #include "platform/durablefile.h"
-#include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
+#include "renamelog/renamelog.h"
 
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace torvane {
 
@@ -16,16 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView section = u"renames";
 // Attempts at a fresh log name when another process takes the chosen one first.
 constexpr int logNameAttempts = 20;
 // Most entries written ahead in one write.
 constexpr qsizetype maxBatch = 256;
-
-QString notRenamed(const QString &formerName)
-{
-    return formerName + u" is not rename";
-}
 
 bool endsWithBlank(QStringView name)
 {
@@ -40,25 +35,6 @@ bool endsWithBlank(QStringView name)
 bool keyIsAmbiguous(QStringView newName)
 {
     return newName.contains(u'=') || endsWithBlank(newName);
-}
-
-void report(const RenameRunResult &result, Reporter &reporter)
-{
-    QStringList lines;
-    const qsizetype count = result.failures.size();
-    for (qsizetype i = 0; i < count && i < listedFailures; ++i)
-        lines.append(notRenamed(result.failures[i].formerName));
-    if (count > listedFailures)
-        lines.append(u"... and %1 more files are not rename"_s.arg(count - listedFailures));
-    if (result.stoppedBy) {
-        lines.append(notRenamed(result.stoppedBy->formerName));
-        lines.append(result.stoppedBy->result.text());
-        lines.append(u"Renaming stopped; the files after it were not renamed."_s);
-    }
-    if (!result.logSync)
-        lines.append(result.logPath + u": " + result.logSync.text());
-    if (!lines.isEmpty())
-        reporter.showMessage(lines.join(u'\n'));
 }
 
 // The log of one run, named when the first entries are due and created with them. It also
@@ -87,7 +63,7 @@ public:
     IniBatch add(const std::vector<IniPair> &pairs)
     {
         if (m_created)
-            return addIniEntries(section.toString(), pairs, IniFile::Existing);
+            return m_log->add(pairs, IniFile::Existing);
         IniBatch batch;
         for (int attempt = 0; attempt < logNameAttempts; ++attempt) {
             if (attempt > 0) {
@@ -99,8 +75,8 @@ public:
                             std::vector<qsizetype>(pairs.size(), -1)};
                 m_entries = entries.names;
             }
-            iniPath = joinPath(m_folder, newLogName(m_entries));
-            batch = addIniEntries(section.toString(), pairs, IniFile::New);
+            m_log = std::make_unique<RenameLog>(joinPath(m_folder, newLogName(m_entries)));
+            batch = m_log->add(pairs, IniFile::New);
             if (batch.write.status != IniWrite::FileExists)
                 break;
         }
@@ -108,14 +84,11 @@ public:
             batch.write.status = IniWrite::Failed;
         m_created = batch.write.ok();
         if (m_created)
-            m_taken.insert(QFileInfo(iniPath).fileName());
+            m_taken.insert(QFileInfo(m_log->path()).fileName());
         return batch;
     }
 
-    FsResult takeBack(const std::vector<qsizetype> &entries)
-    {
-        return removeIniEntries(section.toString(), entries);
-    }
+    FsResult takeBack(const std::vector<qsizetype> &entries) { return m_log->remove(entries); }
 
     void renamed(const QString &from, const QString &to)
     {
@@ -124,9 +97,11 @@ public:
     }
 
     bool created() const { return m_created; }
+    RenameLog &file() { return *m_log; }
 
 private:
     QString m_folder;
+    std::unique_ptr<RenameLog> m_log;
     bool m_created = false;
     QStringList m_entries;
     QSet<QString> m_taken;
@@ -189,13 +164,14 @@ public:
                 limit = 1;
         }
         if (m_log.created()) {
+            RenameLog &log = m_log.file();
             if (m_out.renamed.isEmpty()) {
                 // Every entry was taken back; a log without entries is no log.
-                closeIniFile();
-                static_cast<void>(removeFile(iniPath));
+                log.close();
+                static_cast<void>(removeFile(log.path()));
             } else {
-                m_out.logPath = iniPath;
-                m_out.logSync = syncIniFile();
+                m_out.logPath = log.path();
+                m_out.logSync = log.flush();
             }
         }
     }
@@ -313,31 +289,26 @@ bool isSkippedAsLog(QStringView formerName)
 }
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
-                           const QList<PreviewRow> &preview, LogMode log, Reporter &reporter)
+                           const QList<PreviewRow> &preview, LogMode log)
 {
-    if (listing.size() != preview.size()) {
-        reporter.showMessage(u"Error"_s);
+    if (listing.size() != preview.size())
         return {};
-    }
     QList<RenameRow> rows;
     rows.reserve(listing.size());
     for (qsizetype i = 0; i < listing.size(); ++i)
         rows.append({listing[i], preview[i].newName, preview[i].ticked});
-    return runRenames(folder, rows, log, reporter);
+    return runRenames(folder, rows, log);
 }
 
-RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
-                           Reporter &reporter)
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log)
 {
     RenameRunResult out;
     out.started = true;
-    const IniPathGuard guard(iniPath);
     Run run(cleanPath(folder), rows, out);
     if (log == LogMode::On)
         run.withLog();
     else
         run.withoutLog();
-    report(out, reporter);
     return out;
 }
 

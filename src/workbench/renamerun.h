@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/filesystem.h"
-#include "workbench/reporter.h"
 
 #include <QList>
 #include <QString>
@@ -34,9 +33,10 @@ struct RenameFailure
     FsResult result;
 };
 
+// What a run did; the window tells the user from it.
 struct RenameRunResult
 {
-    bool started = false; // false when listing and preview differ in length
+    bool started = false; // false when listing and preview differ in length: nothing was done
     QStringList renamed;  // former names of the files that now have their new names
     QList<RenameFailure> failures;
     // A failure that ended the run: the folder is gone, read-only or full, or the log cannot
@@ -46,20 +46,16 @@ struct RenameRunResult
     FsResult logSync; // whether the log reached the disk at the end
 };
 
-// Most failure lines one message lists before it sums up the rest.
-inline constexpr qsizetype listedFailures = 10;
-
 // Renames each ticked file of `listing` to the new name of the preview row at the same place.
-// Shows "Error" and does nothing when the two differ in length.
+// Does nothing when the two differ in length.
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
-                           const QList<PreviewRow> &preview, LogMode log, Reporter &reporter);
+                           const QList<PreviewRow> &preview, LogMode log);
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
 // With the log on, each file's entry (new full path = former full path) is in a new rename log
 // before the file is renamed, and the log ends up with an entry for exactly the files renamed.
-// Every failure is reported, all of them in one message at the end.
-RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
-                           Reporter &reporter);
+// A failed row does not stop the run; a failure of the whole folder does.
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log);
 
 // A file the run leaves alone as a rename log: its name holds "rename" in any letter case and
 // ends in "log".

@@ -1,9 +1,8 @@
 #include "undo.h"
 
 #include "platform/durablefile.h"
-#include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
-#include "workbench/renamerun.h"
+#include "renamelog/renamelog.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -17,8 +16,6 @@ namespace torvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr QStringView section = u"renames";
 
 struct Pending
 {
@@ -72,69 +69,49 @@ private:
     QString m_suffix;
 };
 
-void reportLeft(const UndoResult &result, const QString &log, const FsResult &kept,
-                Reporter &reporter)
-{
-    QStringList lines;
-    const qsizetype count = result.left.size();
-    for (qsizetype i = 0; i < count && i < listedFailures; ++i) {
-        const UndoLeft &left = result.left[i];
-        lines.append(left.name + u" is not renamed back to " + left.formerPath);
-    }
-    if (count > listedFailures)
-        lines.append(u"... and %1 more files are not renamed back"_s.arg(count - listedFailures));
-    const QString logName = QFileInfo(log).fileName();
-    if (kept)
-        lines.append(u"Their entries stay in "_s + logName + u'.');
-    else
-        lines.append(logName + u" is kept whole: " + kept.text());
-    reporter.showMessage(lines.join(u'\n'));
-}
-
 } // namespace
 
-UndoResult undoRenames(const QString &folder, const QString &log, Reporter &reporter)
+UndoResult undoRenames(const QString &folder, const QString &log)
 {
     UndoResult out;
-    if (!isOrdinaryFile(log)) {
-        reporter.showMessage(missingLogMessage.toString());
+    out.log = log;
+    if (!isOrdinaryFile(log))
         return out;
-    }
     const QString dir = cleanPath(folder);
-    const IniPathGuard guard(log);
-    const QString sectionName = section.toString();
+    RenameLog file(log);
 
-    const IniSection logged = readIniSection(sectionName);
+    const IniSection logged = file.summary();
     if (!logged.result) {
-        reporter.showMessage(QFileInfo(log).fileName() + u": " + logged.result.text());
+        out.status = UndoResult::LogUnreadable;
+        out.problem = logged.result;
         return out;
     }
     // A file of that name without the log's section is someone else's file: leave it be. An
     // empty one is what a run cut off right after creating its log leaves.
-    if (!logged.exists && !logged.fileEmpty) {
-        reporter.showMessage(missingLogMessage.toString());
+    if (!logged.exists && !logged.fileEmpty)
         return out;
-    }
-    out.logRead = true;
 
     const FolderSearch walk = searchFolder(dir, u"*"_s, HiddenFiles::Include);
     if (!walk.result) {
-        reporter.showMessage(dir + u": " + walk.result.text());
+        out.status = UndoResult::FolderUnreadable;
+        out.problem = walk.result;
         return out;
     }
+    out.status = UndoResult::Done;
 
     std::vector<Pending> pending;
     QSet<qsizetype> leftEntries;
     const CaseTempShape caseTemp(dir);
     bool tempsSeen = false;
     for (const QString &name : walk.names) {
-        const IniRead read = readIniValue(sectionName, joinPath(dir, name));
+        const IniRead read = file.read(joinPath(dir, name));
         switch (read.status) {
         case IniRead::Missing:
             tempsSeen = tempsSeen || caseTemp.matches(name);
             continue;
         case IniRead::Unreadable:
-            reporter.showMessage(QFileInfo(log).fileName() + u": " + read.result.text());
+            out.status = UndoResult::LogUnreadable;
+            out.problem = read.result;
             return out;
         case IniRead::BadValue:
             out.left.append({name, QString(), FsResult::fromErrno(EILSEQ)});
@@ -155,7 +132,7 @@ UndoResult undoRenames(const QString &folder, const QString &log, Reporter &repo
     // A case-only rename cut off between its two steps left the file under a temporary name.
     if (tempsSeen) {
         const QSet<QString> names(walk.names.cbegin(), walk.names.cend());
-        for (const IniPair &pair : readIniEntries(sectionName)) {
+        for (const IniPair &pair : file.entries()) {
             const auto former = formerNameIn(dir, pair.value);
             if (former && names.contains(caseTempName(dir, *former)))
                 pending.push_back({caseTempName(dir, *former), *former, pair.entry, {}});
@@ -188,24 +165,29 @@ UndoResult undoRenames(const QString &folder, const QString &log, Reporter &repo
     }
 
     if (out.left.isEmpty()) {
-        closeIniFile();
+        file.close();
         // A log that cannot be deleted holds only entries of files now renamed back; the next
         // Undo finds nothing to do in it and tries again.
         out.logDeleted = removeFile(log).ok();
         return out;
     }
     std::vector<qsizetype> done;
-    const qsizetype count = readIniSection(sectionName).entries;
+    const qsizetype count = file.summary().entries;
     for (qsizetype i = 0; i < count; ++i) {
         if (!leftEntries.contains(i))
             done.push_back(i);
     }
-    const FsResult kept = removeIniEntries(sectionName, done);
-    reportLeft(out, log, kept, reporter);
+    out.kept = file.remove(done);
     return out;
 }
 
-LogDeletion deleteLogs(const QString &folder, const QStringList &names, Reporter &reporter)
+UndoResult undoLatestRun(const QString &folder, const QStringList &logNames)
+{
+    const QString latest = latestLog(logNames);
+    return undoRenames(folder, latest.isEmpty() ? QString() : joinPath(cleanPath(folder), latest));
+}
+
+LogDeletion deleteLogs(const QString &folder, const QStringList &names)
 {
     LogDeletion out;
     const QString dir = cleanPath(folder);
@@ -217,12 +199,6 @@ LogDeletion deleteLogs(const QString &folder, const QStringList &names, Reporter
             out.deleted.append(names[i]);
         else
             out.failed.append({names[i], QString(), removed});
-    }
-    if (!out.failed.isEmpty()) {
-        QStringList lines;
-        for (const UndoLeft &failed : out.failed)
-            lines.append(failed.name + u" is not deleted: " + failed.result.text());
-        reporter.showMessage(lines.join(u'\n'));
     }
     return out;
 }

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "platform/filesystem.h"
-#include "workbench/reporter.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace torvane {
-
-// The message when the log to undo is not there.
-inline constexpr QStringView missingLogMessage = u"Ther is no Rename.log\r\n Undo is Failure";
 
 // An entry whose file could not be renamed back; it stays in the log.
 struct UndoLeft
@@ -20,19 +16,34 @@ struct UndoLeft
     FsResult result;
 };
 
+// What an undo did; the window tells the user from it.
 struct UndoResult
 {
-    bool logRead = false; // the log was there and was a rename log
+    enum Status {
+        Done,             // every entry was looked at; `left` holds those that stay
+        NoLog,            // no log there, or a file of that name that is no rename log
+        LogUnreadable,    // the log could not be read (`problem`)
+        FolderUnreadable, // the folder could not be listed (`problem`)
+    };
+    Status status = NoLog;
+    QString log; // the log's full path
+    FsResult problem;
     QStringList restored; // former names given back
     QList<UndoLeft> left; // entries kept in the log
+    FsResult kept;        // whether the log could be cut down to the entries left
     bool logDeleted = false;
+
+    bool logRead() const { return status == Done; }
 };
 
 // Renames every file of `folder` that `log` records back to its former name, and deletes the
 // log once nothing is left in it. Only former names inside `folder` are used. Renames back never
 // replace a file and are tried again while any of them succeeds, so their order does not
-// matter. Entries that cannot be restored stay in the log, and the user is told.
-UndoResult undoRenames(const QString &folder, const QString &log, Reporter &reporter);
+// matter. Entries that cannot be restored stay in the log.
+UndoResult undoRenames(const QString &folder, const QString &log);
+
+// Undoes the latest run in `folder`: the log with the highest number among `logNames`.
+UndoResult undoLatestRun(const QString &folder, const QStringList &logNames);
 
 struct LogDeletion
 {
@@ -42,6 +53,6 @@ struct LogDeletion
 
 // Deletes the logs among `names` in `folder`, the last first. Names not of log form are left
 // alone; a log that cannot be deleted does not stop the others.
-LogDeletion deleteLogs(const QString &folder, const QStringList &names, Reporter &reporter);
+LogDeletion deleteLogs(const QString &folder, const QStringList &names);
 
 } // namespace torvane

@@ -1,6 +1,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
+#include "renamelog/renamelog.h"
 #include "support/testdir.h"
 
 #include <QElapsedTimer>
@@ -98,9 +99,8 @@ void RenameLogTest::readsByTheFormatRules_data()
         << QByteArray("[renames]\r\n/p=q/a.jpg=/p=q/b.jpg\r\n") << u"renames"_s << u"/p=q/a.jpg"_s
         << u"/p=q/b.jpg"_s;
     // Keys are compared trimmed, also where they hold "=", so what the store writes reads back.
-    QTest::newRow("key holding = with blanks")
-        << QByteArray("[renames]\r\n/p=q/a.jpg =/v\r\n") << u"renames"_s << u"/p=q/a.jpg  "_s
-        << u"/v"_s;
+    QTest::newRow("key holding = with blanks") << QByteArray("[renames]\r\n/p=q/a.jpg =/v\r\n")
+                                               << u"renames"_s << u"/p=q/a.jpg  "_s << u"/v"_s;
     QTest::newRow("path written with doubled separators")
         << QByteArray("[renames]\r\n//x//a.jpg=/x/b.jpg\r\n") << u"renames"_s << u"/x/a.jpg"_s
         << u"/x/b.jpg"_s;
@@ -189,16 +189,24 @@ void RenameLogTest::followsChangesMadeByOthers()
 {
     TestDir dir;
     const QString log = dir.filePath(u"Rename.log"_s);
-    const IniPathGuard guard(log);
-    putIniValue(u"renames"_s, u"a"_s, u"1"_s);
+    // One object held across the changes, as the run and the undo hold theirs.
+    RenameLog store(log);
+    const auto value = [&](const QString &section, const QString &key) {
+        const IniRead read = store.read(key, section);
+        return read.status == IniRead::Found ? read.value : noEntry.toString();
+    };
+    const auto put = [&](const QString &section, const QString &key, const QString &text) {
+        store.write(key, text, section);
+    };
+    put(u"renames"_s, u"a"_s, u"1"_s);
 
     // Appended by someone else: kept, and seen.
     QFile file(log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("b=2\r\n");
     file.close();
-    QCOMPARE(getIniValue(u"renames"_s, u"b"_s), u"2"_s);
-    putIniValue(u"renames"_s, u"c"_s, u"3"_s);
+    QCOMPARE(value(u"renames"_s, u"b"_s), u"2"_s);
+    put(u"renames"_s, u"c"_s, u"3"_s);
     QCOMPARE(dir.read(u"Rename.log"_s), QByteArray("[renames]\r\na=1\r\nb=2\r\nc=3\r\n"));
 
     // Replaced by another file of the same size.
@@ -206,29 +214,26 @@ void RenameLogTest::followsChangesMadeByOthers()
     dir.createFile(u"other"_s, same);
     QVERIFY(QFile::remove(log));
     QVERIFY(QFile::rename(dir.filePath(u"other"_s), log));
-    QCOMPARE(getIniValue(u"renames"_s, u"a"_s), u"9"_s);
+    QCOMPARE(value(u"renames"_s, u"a"_s), u"9"_s);
 
     // Deleted: reads give the marker, a write starts a new file.
     QVERIFY(QFile::remove(log));
-    QCOMPARE(getIniValue(u"renames"_s, u"a"_s), u"no ent"_s);
-    putIniValue(u"renames"_s, u"d"_s, u"4"_s);
+    QCOMPARE(value(u"renames"_s, u"a"_s), u"no ent"_s);
+    put(u"renames"_s, u"d"_s, u"4"_s);
     QCOMPARE(dir.read(u"Rename.log"_s), QByteArray("[renames]\r\nd=4\r\n"));
 }
 
 void RenameLogTest::addNeverReplacesAnEntry()
 {
     TestDir dir;
-    const IniPathGuard guard(dir.filePath(u"Rename.log"_s));
-    QCOMPARE(addIniEntry(u"renames"_s, u"/x/b"_s, u"/x/a"_s, IniFile::New).status,
-             IniWrite::Written);
-    QCOMPARE(addIniEntry(u"renames"_s, u"/x/b"_s, u"/x/c"_s).status, IniWrite::KeyExists);
-    QCOMPARE(addIniEntry(u"renames"_s, u"/x/d"_s, u"/x/e"_s, IniFile::New).status,
-             IniWrite::FileExists);
+    RenameLog log(dir.filePath(u"Rename.log"_s));
+    QCOMPARE(log.add(u"/x/b"_s, u"/x/a"_s, IniFile::New).status, IniWrite::Written);
+    QCOMPARE(log.add(u"/x/b"_s, u"/x/c"_s).status, IniWrite::KeyExists);
+    QCOMPARE(log.add(u"/x/d"_s, u"/x/e"_s, IniFile::New).status, IniWrite::FileExists);
     QCOMPARE(dir.read(u"Rename.log"_s), QByteArray("[renames]\r\n/x/b=/x/a\r\n"));
 
-    const IniPathGuard missing(dir.filePath(u"Rename1.log"_s));
-    QCOMPARE(addIniEntry(u"renames"_s, u"/x/b"_s, u"/x/a"_s, IniFile::Existing).status,
-             IniWrite::Failed);
+    RenameLog missing(dir.filePath(u"Rename1.log"_s));
+    QCOMPARE(missing.add(u"/x/b"_s, u"/x/a"_s, IniFile::Existing).status, IniWrite::Failed);
     QVERIFY(!dir.exists(u"Rename1.log"_s));
 }
 
@@ -237,25 +242,25 @@ void RenameLogTest::removesAnEntryAndNothingElse()
     TestDir dir;
     dir.createFile(u"Rename.log"_s,
                    "[renames]\r\na=1\r\n;note\r\nb=2\r\nc=3\r\n[other]\r\nc=4\r\n");
-    const IniPathGuard guard(dir.filePath(u"Rename.log"_s));
-    QVERIFY(removeIniEntry(u"renames"_s, u"b"_s));
+    RenameLog log(dir.filePath(u"Rename.log"_s));
+    QVERIFY(log.removeKey(u"b"_s));
     QCOMPARE(dir.read(u"Rename.log"_s),
              QByteArray("[renames]\r\na=1\r\n;note\r\nc=3\r\n[other]\r\nc=4\r\n"));
-    QVERIFY(removeIniEntry(u"other"_s, u"c"_s));
+    QVERIFY(log.removeKey(u"c"_s, u"other"));
     QCOMPARE(dir.read(u"Rename.log"_s),
              QByteArray("[renames]\r\na=1\r\n;note\r\nc=3\r\n[other]\r\n"));
 
     // The entry just added is cut off the end, and another can follow it.
-    QVERIFY(addIniEntry(u"renames"_s, u"d"_s, u"5"_s).ok());
-    QVERIFY(removeIniEntry(u"renames"_s, u"d"_s));
-    QCOMPARE(getIniValue(u"renames"_s, u"d"_s), u"no ent"_s);
-    QVERIFY(addIniEntry(u"other"_s, u"e"_s, u"6"_s).ok());
+    QVERIFY(log.add(u"d"_s, u"5"_s).ok());
+    QVERIFY(log.removeKey(u"d"_s));
+    QCOMPARE(log.read(u"d"_s).status, IniRead::Missing);
+    QVERIFY(log.add(u"e"_s, u"6"_s, IniFile::Any, u"other").ok());
     QCOMPARE(dir.read(u"Rename.log"_s),
              QByteArray("[renames]\r\na=1\r\n;note\r\nc=3\r\n[other]\r\ne=6\r\n"));
 
-    const IniRead c = readIniValue(u"renames"_s, u"c"_s);
-    const IniRead a = readIniValue(u"renames"_s, u"a"_s);
-    QVERIFY(removeIniEntries(u"renames"_s, {a.entry, c.entry}));
+    const IniRead c = log.read(u"c"_s);
+    const IniRead a = log.read(u"a"_s);
+    QVERIFY(log.remove({a.entry, c.entry}));
     QCOMPARE(dir.read(u"Rename.log"_s), QByteArray("[renames]\r\n;note\r\n[other]\r\ne=6\r\n"));
 }
 
@@ -266,13 +271,13 @@ void RenameLogTest::neverWritesThroughALink()
     dir.createSymlink(dir.filePath(u"target"_s), u"Rename.log"_s);
     dir.createSymlink(dir.filePath(u"nowhere"_s), u"Rename1.log"_s);
     {
-        const IniPathGuard guard(dir.filePath(u"Rename.log"_s));
-        QCOMPARE(getIniValue(u"renames"_s, u"a"_s), u"1"_s); // reading through it is fine
-        QCOMPARE(writeIniValue(u"renames"_s, u"b"_s, u"2"_s).status, IniWrite::Failed);
+        RenameLog log(dir.filePath(u"Rename.log"_s));
+        QCOMPARE(log.read(u"a"_s).value, u"1"_s); // reading through it is fine
+        QCOMPARE(log.write(u"b"_s, u"2"_s).status, IniWrite::Failed);
     }
     {
-        const IniPathGuard guard(dir.filePath(u"Rename1.log"_s));
-        QCOMPARE(writeIniValue(u"renames"_s, u"b"_s, u"2"_s).status, IniWrite::FileExists);
+        RenameLog log(dir.filePath(u"Rename1.log"_s));
+        QCOMPARE(log.write(u"b"_s, u"2"_s).status, IniWrite::FileExists);
     }
     QCOMPARE(dir.read(u"target"_s), QByteArray("[renames]\r\na=1\r\n"));
     QVERIFY(!dir.exists(u"nowhere"_s));
@@ -325,14 +330,14 @@ void RenameLogTest::readsAMillionEntries()
     for (int i = 0; i < 1000000; ++i)
         bytes += "/d/n" + QByteArray::number(i) + ".jpg=/d/o" + QByteArray::number(i) + "\r\n";
     dir.createFile(u"Rename.log"_s, bytes);
-    const IniPathGuard guard(dir.filePath(u"Rename.log"_s));
+    RenameLog log(dir.filePath(u"Rename.log"_s));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(getIniValue(u"renames"_s, u"/d/n0.jpg"_s), u"/d/o0"_s);
-    QCOMPARE(getIniValue(u"renames"_s, u"/d/n999999.jpg"_s), u"/d/o999999"_s);
-    QCOMPARE(getIniValue(u"renames"_s, u"/d/n1000000.jpg"_s), u"no ent"_s);
-    QCOMPARE(getIniValue(u"renames"_s, u"/d//n5.jpg"_s), u"/d/o5"_s);
-    QCOMPARE(readIniSection(u"renames"_s).entries, 1000000);
+    QCOMPARE(log.read(u"/d/n0.jpg"_s).value, u"/d/o0"_s);
+    QCOMPARE(log.read(u"/d/n999999.jpg"_s).value, u"/d/o999999"_s);
+    QCOMPARE(log.read(u"/d/n1000000.jpg"_s).status, IniRead::Missing);
+    QCOMPARE(log.read(u"/d//n5.jpg"_s).value, u"/d/o5"_s);
+    QCOMPARE(log.summary().entries, 1000000);
     qInfo("read and looked up in %lld ms", timer.elapsed());
 }
 

@@ -1,8 +1,8 @@
-#include "ui/htmlform.h"
-#include "ui/activation.h"
 #include "support/captions.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
+#include "ui/activation.h"
+#include "ui/htmlform.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
 

@@ -1,7 +1,7 @@
-#include "ui/activation.h"
 #include "support/captions.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
+#include "ui/activation.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
 

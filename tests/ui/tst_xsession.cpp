@@ -1,9 +1,9 @@
 // Both windows on a real X server with a window manager, driven by real input through xdotool:
 // popups, dialogs, activation and focus behave here as on a desktop, which the offscreen platform
 // cannot show. Run through tests/support/xsession.
-#include "ui/htmlform.h"
 #include "shell/shell.h"
 #include "support/testdir.h"
+#include "ui/htmlform.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
 

@@ -30,12 +30,6 @@ void after()
         std::raise(SIGKILL);
 }
 
-class Silent : public torvane::Reporter
-{
-public:
-    void showMessage(const QString &) override {}
-};
-
 } // namespace
 
 extern "C" {
@@ -94,8 +88,6 @@ int main(int argc, char **argv)
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("TORVANE_KILL_AFTER") != nullptr;
-    Silent reporter;
-    torvane::runRenames(QString::fromLocal8Bit(argv[1]), killFixtureRows(), torvane::LogMode::On,
-                        reporter);
+    torvane::runRenames(QString::fromLocal8Bit(argv[1]), killFixtureRows(), torvane::LogMode::On);
     return 0;
 }

@@ -1,6 +1,4 @@
 #include "killfixture.h"
-#include "recordingreporter.h"
-#include "renamelog/inistore.h"
 #include "support/testdir.h"
 #include "workbench/undo.h"
 
@@ -57,10 +55,9 @@ void KillUndoTest::undoAfterAKillAtEveryStep()
         if (completed)
             QVERIFY(renamed.contains(u"Rename1.log"_s));
         if (renamed.contains(u"Rename1.log"_s)) {
-            RecordingReporter reporter;
-            const UndoResult undone =
-                undoRenames(dir.path(), dir.filePath(u"Rename1.log"_s), reporter);
-            QVERIFY2(reporter.messages.isEmpty(), qPrintable(reporter.messages.join(u'\n')));
+            const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename1.log"_s));
+            QCOMPARE(undone.status, UndoResult::Done);
+            QVERIFY(undone.left.isEmpty());
             QVERIFY(undone.logDeleted);
         }
         const QStringList after = dir.entries();

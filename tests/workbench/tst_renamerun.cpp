@@ -1,5 +1,4 @@
-#include "recordingreporter.h"
-#include "renamelog/inistore.h"
+#include "renamelog/renamelog.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
 #include "workbench/renamerun.h"
@@ -26,6 +25,14 @@ QByteArray logOf(const QString &dir, const QList<QPair<QString, QString>> &entri
     return out;
 }
 
+QStringList failedNames(const RenameRunResult &result)
+{
+    QStringList names;
+    for (const RenameFailure &failure : result.failures)
+        names.append(failure.formerName);
+    return names;
+}
+
 // Each file holds its own first name, so wherever it ends up it tells where it came from.
 void createNamed(TestDir &dir, const QStringList &names)
 {
@@ -40,9 +47,6 @@ class RenameRunTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { iniPath = u"/kept"_s; }
-    void cleanup() { QCOMPARE(iniPath, u"/kept"_s); }
-
     void countsDifferMeansError();
     void renamesAndLogsEachFile();
     void failedRowsAreReportedAndNotLogged_data();
@@ -50,7 +54,7 @@ private Q_SLOTS:
     void leavesRenameLogsAlone();
     void noEntryNoLog();
     void logNameCountsEveryEntry();
-    void sumsUpManyFailures();
+    void goesOnAfterManyFailures();
     void stopsWhenTheFolderIsGone();
     void stopsWhenTheFolderIsReadOnly_data();
     void stopsWhenTheFolderIsReadOnly();
@@ -61,11 +65,9 @@ void RenameRunTest::countsDifferMeansError()
 {
     TestDir dir;
     createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
-    RecordingReporter reporter;
-    const auto result = runRenames(dir.path(), {u"a.txt"_s, u"b.txt"_s}, {{u"A.Txt"_s, true}},
-                                   LogMode::On, reporter);
+    const auto result =
+        runRenames(dir.path(), {u"a.txt"_s, u"b.txt"_s}, {{u"A.Txt"_s, true}}, LogMode::On);
     QVERIFY(!result.started);
-    QCOMPARE(reporter.messages, QStringList{u"Error"_s});
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
 }
 
@@ -73,11 +75,12 @@ void RenameRunTest::renamesAndLogsEachFile()
 {
     TestDir dir;
     createNamed(dir, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
-    RecordingReporter reporter;
-    const auto result = runRenames(dir.path() + u"//"_s, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s},
-                                   {{u"A.Txt"_s, true}, {u"B.Txt"_s, true}, {u"C.Txt"_s, false}},
-                                   LogMode::On, reporter);
-    QVERIFY(reporter.messages.isEmpty());
+    const auto result =
+        runRenames(dir.path() + u"//"_s, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s},
+                   {{u"A.Txt"_s, true}, {u"B.Txt"_s, true}, {u"C.Txt"_s, false}}, LogMode::On);
+    QVERIFY(result.started);
+    QVERIFY(result.failures.isEmpty());
+    QVERIFY(!result.stoppedBy);
     QCOMPARE(result.renamed, (QStringList{u"a.txt"_s, u"b.txt"_s}));
     QCOMPARE(result.logPath, dir.filePath(u"Rename.log"_s));
     QVERIFY(result.logSync.ok());
@@ -93,31 +96,31 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged_data()
     QTest::addColumn<QList<RenameRow>>("rows");
     QTest::addColumn<int>("logMode");
     QTest::addColumn<QStringList>("after");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("failed");
     QTest::addColumn<QStringList>("logged"); // new=former pairs, in order
 
     const int on = int(LogMode::On);
     QTest::newRow("name taken") << QStringList{u"a.txt"_s, u"b.txt"_s}
                                 << QList<RenameRow>{{u"a.txt"_s, u"b.txt"_s, true}} << on
-                                << QStringList{u"a.txt"_s, u"b.txt"_s}
-                                << QStringList{u"a.txt is not rename"_s} << QStringList{};
+                                << QStringList{u"a.txt"_s, u"b.txt"_s} << QStringList{u"a.txt"_s}
+                                << QStringList{};
     QTest::newRow("two rows, one new name")
         << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}
         << QList<RenameRow>{{u"a.txt"_s, u"x.txt"_s, true},
                             {u"b.txt"_s, u"x.txt"_s, true},
                             {u"c.txt"_s, u"y.txt"_s, true}}
         << on << QStringList{u"Rename.log"_s, u"b.txt"_s, u"x.txt"_s, u"y.txt"_s}
-        << QStringList{u"b.txt is not rename"_s} << QStringList{u"x.txt=a.txt"_s, u"y.txt=c.txt"_s};
+        << QStringList{u"b.txt"_s} << QStringList{u"x.txt=a.txt"_s, u"y.txt=c.txt"_s};
     QTest::newRow("file gone since the preview")
         << QStringList{u"b.txt"_s}
         << QList<RenameRow>{{u"a.txt"_s, u"x.txt"_s, true}, {u"b.txt"_s, u"y.txt"_s, true}} << on
-        << QStringList{u"Rename.log"_s, u"y.txt"_s} << QStringList{u"a.txt is not rename"_s}
+        << QStringList{u"Rename.log"_s, u"y.txt"_s} << QStringList{u"a.txt"_s}
         << QStringList{u"y.txt=b.txt"_s};
     QTest::newRow("bad new names")
         << QStringList{u"a.txt"_s, u"b.txt"_s}
         << QList<RenameRow>{{u"a.txt"_s, u"x/y.txt"_s, true}, {u"b.txt"_s, u""_s, true}} << on
-        << QStringList{u"a.txt"_s, u"b.txt"_s}
-        << QStringList{u"a.txt is not rename\nb.txt is not rename"_s} << QStringList{};
+        << QStringList{u"a.txt"_s, u"b.txt"_s} << QStringList{u"a.txt"_s, u"b.txt"_s}
+        << QStringList{};
     const QList<RenameRow> unloggable{{u"a.txt"_s, u"x=y.txt"_s, true},
                                       {u"b.txt"_s, u"b.txt "_s, true},
                                       {u"c.txt"_s, u"c\nd.txt"_s, true},
@@ -125,9 +128,7 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged_data()
     const QStringList unloggableFiles{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d\re.txt"_s};
     QTest::newRow("names a log cannot hold")
         << unloggableFiles << unloggable << on << unloggableFiles
-        << QStringList{u"a.txt is not rename\nb.txt is not rename\nc.txt is not rename\n"
-                       u"d\re.txt is not rename"_s}
-        << QStringList{};
+        << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d\re.txt"_s} << QStringList{};
     QTest::newRow("the same names without a log")
         << unloggableFiles << unloggable << int(LogMode::Off)
         << QStringList{u"b.txt "_s, u"c\nd.txt"_s, u"d.txt"_s, u"x=y.txt"_s} << QStringList{}
@@ -140,13 +141,13 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
     QFETCH(QList<RenameRow>, rows);
     QFETCH(int, logMode);
     QFETCH(QStringList, after);
-    QFETCH(QStringList, messages);
+    QFETCH(QStringList, failed);
     QFETCH(QStringList, logged);
     TestDir dir;
     createNamed(dir, files);
-    RecordingReporter reporter;
-    runRenames(dir.path(), rows, LogMode(logMode), reporter);
-    QCOMPARE(reporter.messages, messages);
+    const auto result = runRenames(dir.path(), rows, LogMode(logMode));
+    QCOMPARE(failedNames(result), failed);
+    QVERIFY(!result.stoppedBy);
     QCOMPARE(dir.entries(), after);
     // Every file kept its contents: nothing was replaced.
     for (const QString &name : after) {
@@ -164,13 +165,12 @@ void RenameRunTest::leavesRenameLogsAlone()
 {
     TestDir dir;
     createNamed(dir, {u"Rename.log"_s, u"old_RENAME_list.LOG"_s, u"catalog"_s});
-    RecordingReporter reporter;
     const auto result = runRenames(dir.path(),
                                    {{u"Rename.log"_s, u"X.Log"_s, true},
                                     {u"old_RENAME_list.LOG"_s, u"Y.Log"_s, true},
                                     {u"catalog"_s, u"Catalog"_s, true}},
-                                   LogMode::On, reporter);
-    QVERIFY(reporter.messages.isEmpty());
+                                   LogMode::On);
+    QVERIFY(result.failures.isEmpty());
     QCOMPARE(result.renamed, QStringList{u"catalog"_s});
     QCOMPARE(dir.entries(), (QStringList{u"Catalog"_s, u"Rename.log"_s, u"Rename1.log"_s,
                                          u"old_RENAME_list.LOG"_s}));
@@ -181,13 +181,13 @@ void RenameRunTest::noEntryNoLog()
 {
     TestDir dir;
     createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
-    RecordingReporter reporter;
-    runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, false}, {u"b.txt"_s, u"b.txt"_s, true}},
-               LogMode::On, reporter);
+    const auto none = runRenames(
+        dir.path(), {{u"a.txt"_s, u"A.Txt"_s, false}, {u"b.txt"_s, u"b.txt"_s, true}}, LogMode::On);
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
-    runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::Off, reporter);
+    QVERIFY(none.logPath.isEmpty());
+    const auto off = runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::Off);
     QCOMPARE(dir.entries(), (QStringList{u"A.Txt"_s, u"b.txt"_s}));
-    QVERIFY(reporter.messages.isEmpty());
+    QVERIFY(none.failures.isEmpty() && off.failures.isEmpty());
 }
 
 void RenameRunTest::logNameCountsEveryEntry()
@@ -196,29 +196,26 @@ void RenameRunTest::logNameCountsEveryEntry()
     createNamed(dir, {u"a.txt"_s, u"Rename.log"_s, u"RenameHistory.log"_s});
     dir.createFolder(u"Rename4.log"_s);
     dir.createSymlink(dir.filePath(u"nowhere"_s), u"rename7.LOG"_s);
-    RecordingReporter reporter;
-    const auto result =
-        runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::On, reporter);
+    const auto result = runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::On);
     QCOMPARE(result.logPath, dir.filePath(u"Rename8.log"_s));
     QCOMPARE(dir.read(u"Rename8.log"_s), logOf(dir.path(), {{u"A.Txt"_s, u"a.txt"_s}}));
 }
 
-void RenameRunTest::sumsUpManyFailures()
+void RenameRunTest::goesOnAfterManyFailures()
 {
     TestDir dir;
+    createNamed(dir, {u"here.jpg"_s});
     QList<RenameRow> rows;
-    QStringList lines;
+    QStringList gone;
     for (int i = 0; i < 25; ++i) {
         rows.append({u"gone%1.jpg"_s.arg(i), u"new%1.jpg"_s.arg(i), true});
-        if (i < listedFailures)
-            lines.append(u"gone%1.jpg is not rename"_s.arg(i));
+        gone.append(rows.last().formerName);
     }
-    lines.append(u"... and 15 more files are not rename"_s);
-    RecordingReporter reporter;
-    const auto result = runRenames(dir.path(), rows, LogMode::On, reporter);
-    QCOMPARE(result.failures.size(), 25);
-    QCOMPARE(reporter.messages, QStringList{lines.join(u'\n')});
-    QCOMPARE(dir.entries(), QStringList{});
+    rows.append({u"here.jpg"_s, u"Here.Jpg"_s, true});
+    const auto result = runRenames(dir.path(), rows, LogMode::On);
+    QCOMPARE(failedNames(result), gone);
+    QCOMPARE(result.renamed, QStringList{u"here.jpg"_s});
+    QCOMPARE(dir.entries(), (QStringList{u"Here.Jpg"_s, u"Rename.log"_s}));
 }
 
 void RenameRunTest::stopsWhenTheFolderIsGone()
@@ -227,16 +224,12 @@ void RenameRunTest::stopsWhenTheFolderIsGone()
     createNamed(dir, {u"pics/a.jpg"_s, u"pics/b.jpg"_s});
     const QString folder = dir.filePath(u"pics"_s);
     QVERIFY(QDir(folder).removeRecursively());
-    RecordingReporter reporter;
-    const auto result =
-        runRenames(folder, {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
-                   LogMode::Off, reporter);
+    const auto result = runRenames(
+        folder, {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}}, LogMode::Off);
     QVERIFY(result.stoppedBy);
     QCOMPARE(result.stoppedBy->formerName, u"a.jpg"_s);
-    QCOMPARE(reporter.messages.size(), 1);
-    QVERIFY(reporter.messages[0].startsWith(u"a.jpg is not rename\n"_s));
-    QVERIFY(
-        reporter.messages[0].endsWith(u"Renaming stopped; the files after it were not renamed."_s));
+    QCOMPARE(result.stoppedBy->result.code, ENOENT);
+    QVERIFY(result.failures.isEmpty());
 }
 
 void RenameRunTest::stopsWhenTheFolderIsReadOnly_data()
@@ -253,15 +246,14 @@ void RenameRunTest::stopsWhenTheFolderIsReadOnly()
     createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
-    // Exit codes: 0 as expected, 1 not stopped, 2 not one message.
+    // Exit codes: 0 as expected, 1 not stopped, 2 not stopped at the first row.
     const int code = runUnprivileged([&] {
-        RecordingReporter reporter;
         const auto result =
             runRenames(dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
-                       LogMode(logMode), reporter);
+                       LogMode(logMode));
         if (!result.stoppedBy || !result.renamed.isEmpty())
             return 1;
-        return reporter.messages.size() == 1 ? 0 : 2;
+        return result.stoppedBy->formerName == u"a.jpg"_s && result.failures.isEmpty() ? 0 : 2;
     });
     QCOMPARE(code, 0);
     QCOMPARE(dir.entries(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
@@ -280,29 +272,27 @@ void RenameRunTest::stopsWhenTheDiskIsFull()
         rows.append({names.last(), u"N%1.jpg"_s.arg(i, 3, 10, QChar(u'0')), true});
     }
     // Exit codes: 0 as expected, 1 not stopped part way, 2 a renamed file without its entry,
-    // 3 not one message, 4 undo left something, 5 a file not back under its name, 9 no fixture.
+    // 3 other rows failed, 4 undo left something, 5 a file not back under its name, 9 no fixture.
     const int code = runWithTmpfs(dir.path(), 16 * 1024, [&] {
         for (const QString &name : names) {
             QFile file(dir.filePath(name));
             if (!file.open(QIODevice::WriteOnly))
                 return 9;
         }
-        RecordingReporter reporter;
-        const auto result = runRenames(dir.path(), rows, LogMode::On, reporter);
+        const auto result = runRenames(dir.path(), rows, LogMode::On);
         if (!result.stoppedBy || result.renamed.isEmpty() || result.renamed.size() == rows.size())
             return 1;
         {
-            const IniPathGuard guard(result.logPath);
+            RenameLog log(result.logPath);
             for (const QString &former : result.renamed) {
                 const qsizetype i = names.indexOf(former);
-                if (getIniValue(u"renames"_s, dir.filePath(rows[i].newName)) !=
-                    dir.filePath(former))
+                if (log.read(dir.filePath(rows[i].newName)).value != dir.filePath(former))
                     return 2;
             }
         }
-        if (reporter.messages.size() != 1)
+        if (!result.failures.isEmpty())
             return 3;
-        const UndoResult undone = undoRenames(dir.path(), result.logPath, reporter);
+        const UndoResult undone = undoRenames(dir.path(), result.logPath);
         if (!undone.left.isEmpty() || !undone.logDeleted)
             return 4;
         return dir.entries() == QStringList(names.begin(), names.end()) ? 0 : 5;

@@ -1,5 +1,3 @@
-#include "recordingreporter.h"
-#include "renamelog/inistore.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
 #include "workbench/renamerun.h"
@@ -57,6 +55,12 @@ QByteArray logOf(const QString &folder, const QStringList &pairs)
     return out;
 }
 
+// Whether the window has anything to tell the user after this undo.
+bool tellsUser(const UndoResult &result)
+{
+    return result.status != UndoResult::Done || !result.left.isEmpty() || !result.kept;
+}
+
 } // namespace
 
 class UndoTest : public QObject
@@ -64,9 +68,6 @@ class UndoTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { iniPath = u"/kept"_s; }
-    void cleanup() { QCOMPARE(iniPath, u"/kept"_s); }
-
     void undoesARun_data();
     void undoesARun();
     void missingLog();
@@ -122,12 +123,11 @@ void UndoTest::undoesARun()
     createNamed(dir, paths);
     dir.createFile(folder + u"/.hidden"_s, ".hidden"); // not in the log, left alone
 
-    RecordingReporter reporter;
-    const auto run = runRenames(dir.filePath(folder), rows, LogMode::On, reporter);
-    QCOMPARE(reporter.messages, QStringList{});
+    const auto run = runRenames(dir.filePath(folder), rows, LogMode::On);
+    QVERIFY(run.failures.isEmpty());
     QCOMPARE(run.renamed, files);
-    const UndoResult undone = undoRenames(dir.filePath(folder), run.logPath, reporter);
-    QCOMPARE(reporter.messages, QStringList{});
+    const UndoResult undone = undoRenames(dir.filePath(folder), run.logPath);
+    QVERIFY(!tellsUser(undone));
     QCOMPARE(undone.restored.size(), files.size());
     QVERIFY(undone.logDeleted);
     QStringList expected = files;
@@ -146,12 +146,12 @@ void UndoTest::missingLog()
     TestDir dir;
     createNamed(dir, {u"b.jpg"_s});
     dir.createFolder(u"Rename1.log"_s);
-    RecordingReporter reporter;
     for (const QString &log : {u"Rename.log"_s, u"Rename1.log"_s}) {
-        const UndoResult undone = undoRenames(dir.path(), dir.filePath(log), reporter);
-        QVERIFY(!undone.logRead);
+        const UndoResult undone = undoRenames(dir.path(), dir.filePath(log));
+        QCOMPARE(undone.status, UndoResult::NoLog);
     }
-    QCOMPARE(reporter.messages, QStringList(2, u"Ther is no Rename.log\r\n Undo is Failure"_s));
+    // Without any log the latest run is no run at all.
+    QCOMPARE(undoLatestRun(dir.path(), {u"b.jpg"_s}).status, UndoResult::NoLog);
     QCOMPARE(dir.entries(), (QStringList{u"Rename1.log"_s, u"b.jpg"_s}));
 }
 
@@ -174,9 +174,8 @@ void UndoTest::orderDoesNotMatter()
     }
     formers.sort();
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), pairs));
-    RecordingReporter reporter;
-    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
-    QCOMPARE(reporter.messages, QStringList{});
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QVERIFY(!tellsUser(undone));
     QVERIFY(undone.logDeleted);
     QCOMPARE(dir.entries(), formers);
     QVERIFY(allBack(dir));
@@ -187,8 +186,7 @@ void UndoTest::keysAreExact()
     TestDir dir;
     createNamed(dir, {u"aa.jpg"_s});
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s}));
-    RecordingReporter reporter;
-    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QCOMPARE(dir.entries(), QStringList{u"aa.jpg"_s});
 }
 
@@ -204,8 +202,7 @@ void UndoTest::onlyIntoItsOwnFolder()
                      u"c.jpg="_s + pics + u"/sub/c.jpg"_s, u"d.jpg=/"_s}) +
         (pics + u"/e.jpg=e2.jpg\r\n"_s).toUtf8();
     dir.createFile(u"pics/Rename.log"_s, log);
-    RecordingReporter reporter;
-    const UndoResult undone = undoRenames(pics, pics + u"/Rename.log"_s, reporter);
+    const UndoResult undone = undoRenames(pics, pics + u"/Rename.log"_s);
     QCOMPARE(undone.left.size(), 5);
     QCOMPARE(dir.entries(), QStringList{u"pics"_s});
     QStringList inPics = QDir(pics).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -214,8 +211,7 @@ void UndoTest::onlyIntoItsOwnFolder()
                                   u"e.jpg"_s, u"sub"_s}));
     QVERIFY(QDir(pics + u"/sub"_s).isEmpty());
     QCOMPARE(dir.read(u"pics/Rename.log"_s), log);
-    QCOMPARE(reporter.messages.size(), 1);
-    QVERIFY(reporter.messages[0].endsWith(u"Their entries stay in Rename.log."_s));
+    QVERIFY(undone.kept.ok());
 }
 
 void UndoTest::unrestoredEntriesStay()
@@ -224,21 +220,21 @@ void UndoTest::unrestoredEntriesStay()
     createNamed(dir, {u"X1.jpg"_s, u"X2.jpg"_s, u"b.jpg"_s});
     dir.createFile(u"Rename.log"_s,
                    logOf(dir.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
-    RecordingReporter reporter;
-    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QCOMPARE(undone.restored, QStringList{u"a.jpg"_s});
     QCOMPARE(undone.left.size(), 1);
+    QCOMPARE(undone.left[0].name, u"X2.jpg"_s);
+    QCOMPARE(undone.left[0].formerPath, dir.filePath(u"b.jpg"_s));
+    QCOMPARE(undone.left[0].result.code, EEXIST);
+    QVERIFY(undone.kept.ok());
     QVERIFY(!undone.logDeleted);
     QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"X2.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(dir.read(u"X2.jpg"_s), QByteArray("X2.jpg"));
     QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s}));
-    QCOMPARE(reporter.messages,
-             QStringList{u"X2.jpg is not renamed back to "_s + dir.filePath(u"b.jpg"_s) +
-                         u"\nTheir entries stay in Rename.log."_s});
 
     // Once the way is free, the next undo finishes the job.
     QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
-    const UndoResult again = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    const UndoResult again = undoLatestRun(dir.path(), {u"Rename.log"_s, u"X2.jpg"_s});
     QCOMPARE(again.restored, QStringList{u"b.jpg"_s});
     QVERIFY(again.logDeleted);
 }
@@ -249,9 +245,8 @@ void UndoTest::caseRenameCutOff()
     const QString temp = QFileInfo(caseRenameTempPath(dir.filePath(u"a.jpg"_s))).fileName();
     dir.createFile(temp, "a.jpg");
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"A.jpg=a.jpg"_s}));
-    RecordingReporter reporter;
-    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
-    QCOMPARE(reporter.messages, QStringList{});
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QVERIFY(!tellsUser(undone));
     QVERIFY(undone.logDeleted);
     QCOMPARE(dir.entries(), QStringList{u"a.jpg"_s});
     QCOMPARE(dir.read(u"a.jpg"_s), QByteArray("a.jpg"));
@@ -261,7 +256,7 @@ void UndoTest::badLogs_data()
 {
     QTest::addColumn<QByteArray>("log"); // "%D" stands for the folder
     QTest::addColumn<QStringList>("after");
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("messages"); // 1: the user is told
 
     const QStringList kept{u"Rename.log"_s, u"X.jpg"_s};
     QTest::newRow("empty: what a cut-off run leaves")
@@ -292,10 +287,9 @@ void UndoTest::badLogs()
     dir.createFile(u"X.jpg"_s, "a.jpg");
     log.replace("%D", QFile::encodeName(dir.path()));
     dir.createFile(u"Rename.log"_s, log);
-    RecordingReporter reporter;
-    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QCOMPARE(dir.entries(), after);
-    QCOMPARE(reporter.messages.size(), messages);
+    QCOMPARE(int(tellsUser(undone)), messages);
     if (after.contains(u"Rename.log"_s))
         QCOMPARE(dir.read(u"Rename.log"_s), log);
 }
@@ -312,9 +306,8 @@ void UndoTest::millionEntryLog()
     dir.createFile(u"n0"_s, "o0");
     dir.createFile(u"n500000"_s, "o500000");
     dir.createFile(u"n999999"_s, "o999999");
-    RecordingReporter reporter;
-    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s), reporter);
-    QCOMPARE(reporter.messages, QStringList{});
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QVERIFY(!tellsUser(undone));
     QCOMPARE(undone.restored.size(), 3);
     QCOMPARE(dir.entries(), (QStringList{u"o0"_s, u"o500000"_s, u"o999999"_s}));
     QVERIFY(allBack(dir));
@@ -324,20 +317,17 @@ void UndoTest::readOnlyFolderKeepsTheLog()
 {
     TestDir dir;
     createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
-    RecordingReporter reporter;
-    const auto run =
-        runRenames(dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
-                   LogMode::On, reporter);
+    const auto run = runRenames(
+        dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}}, LogMode::On);
     const QByteArray log = dir.read(u"Rename.log"_s);
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
-    // Exit codes: 0 as expected, 1 something renamed back or the log deleted, 2 not one message.
+    // Exit codes: 0 as expected, 1 something renamed back or the log deleted, 2 not told.
     const int code = runUnprivileged([&] {
-        RecordingReporter childReporter;
-        const UndoResult undone = undoRenames(dir.path(), run.logPath, childReporter);
+        const UndoResult undone = undoRenames(dir.path(), run.logPath);
         if (!undone.restored.isEmpty() || undone.logDeleted || undone.left.size() != 2)
             return 1;
-        return childReporter.messages.size() == 1 ? 0 : 2;
+        return tellsUser(undone) ? 0 : 2;
     });
     QCOMPARE(code, 0);
     QCOMPARE(dir.entries(), (QStringList{u"1.jpg"_s, u"2.jpg"_s, u"Rename.log"_s}));
@@ -349,15 +339,14 @@ void UndoTest::deletesOnlyLogs()
     TestDir dir;
     createNamed(dir, {u"Rename.log"_s, u"rename1.LOG"_s, u"RenameHistory.log"_s, u"a.jpg"_s});
     dir.createFolder(u"Rename2.log"_s);
-    RecordingReporter reporter;
-    const LogDeletion deletion = deleteLogs(
-        dir.path(),
-        {u"Rename.log"_s, u"rename1.LOG"_s, u"Rename2.log"_s, u"RenameHistory.log"_s, u"a.jpg"_s},
-        reporter);
+    const LogDeletion deletion =
+        deleteLogs(dir.path(), {u"Rename.log"_s, u"rename1.LOG"_s, u"Rename2.log"_s,
+                                u"RenameHistory.log"_s, u"a.jpg"_s});
     QCOMPARE(deletion.deleted, (QStringList{u"rename1.LOG"_s, u"Rename.log"_s}));
     QCOMPARE(dir.entries(), (QStringList{u"Rename2.log"_s, u"RenameHistory.log"_s, u"a.jpg"_s}));
-    QCOMPARE(reporter.messages.size(), 1);
-    QVERIFY(reporter.messages[0].startsWith(u"Rename2.log is not deleted"_s));
+    QCOMPARE(deletion.failed.size(), 1);
+    QCOMPARE(deletion.failed[0].name, u"Rename2.log"_s);
+    QCOMPARE(deletion.failed[0].result.code, EISDIR);
 }
 
 QTEST_GUILESS_MAIN(UndoTest)

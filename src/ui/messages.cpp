@@ -1,0 +1,138 @@
+#include "messages.h"
+
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace torvane {
+
+namespace {
+
+// Most lines one message lists before it sums up the rest.
+constexpr qsizetype listedLines = 10;
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QString Messages::reason(const FsResult &result)
+{
+    switch (result.code) {
+    case 0:
+        return {};
+    case EACCES:
+    case EPERM:
+        return tr("アクセスが許可されていません");
+    case EROFS:
+        return tr("読み取り専用のドライブです");
+    case ENOSPC:
+        return tr("ディスクに空きがありません");
+    case EDQUOT:
+        return tr("ディスクの使用量の上限に達しています");
+    case EEXIST:
+    case ENOTEMPTY:
+        return tr("同じ名前のものがすでにあります");
+    case ENOENT:
+        return tr("見つかりません");
+    case ENOTDIR:
+        return tr("フォルダーではありません");
+    case EISDIR:
+        return tr("フォルダーです");
+    case EINVAL:
+        return tr("使えない名前か、ファイルではありません");
+    case ENAMETOOLONG:
+        return tr("名前が長すぎます");
+    case EBUSY:
+    case ETXTBSY:
+        return tr("使用中です");
+    case ELOOP:
+        return tr("シンボリックリンクです");
+    case EILSEQ:
+        return tr("ログの文字コードで書けない文字があります");
+    case EXDEV:
+        return tr("ログのフォルダーの外を指しています");
+    case ESTALE:
+        return tr("ほかのプログラムが変更しました");
+    case EIO:
+        return tr("読み書きのエラーです");
+    default:
+        return tr("システムのエラー %1").arg(result.code);
+    }
+}
+
+QString Messages::renameRun(const RenameRunResult &result)
+{
+    if (!result.started)
+        return tr("Error");
+    const auto notRenamed = [](const QString &name) {
+        return name + tr(" is not rename");
+    };
+    QStringList lines;
+    const qsizetype count = result.failures.size();
+    for (qsizetype i = 0; i < count && i < listedLines; ++i)
+        lines.append(notRenamed(result.failures[i].formerName));
+    if (count > listedLines)
+        lines.append(
+            tr("ほかに %1 個のファイルの名前を変えられませんでした。").arg(count - listedLines));
+    if (result.stoppedBy) {
+        lines.append(notRenamed(result.stoppedBy->formerName));
+        lines.append(tr("名前の変更をここで止めました（%1）。これより後のファイルはそのままです。")
+                         .arg(reason(result.stoppedBy->result)));
+    }
+    if (!result.logSync)
+        lines.append(tr("%1 をディスクに書き込めませんでした（%2）。")
+                         .arg(fileName(result.logPath), reason(result.logSync)));
+    return lines.join(u'\n');
+}
+
+QString Messages::undo(const UndoResult &result)
+{
+    switch (result.status) {
+    case UndoResult::NoLog:
+        return tr("Ther is no Rename.log\r\n Undo is Failure");
+    case UndoResult::LogUnreadable:
+        return tr("%1 を読めません（%2）。").arg(fileName(result.log), reason(result.problem));
+    case UndoResult::FolderUnreadable:
+        return tr("フォルダー %1 を読めません（%2）。")
+            .arg(QFileInfo(result.log).path(), reason(result.problem));
+    case UndoResult::Done:
+        break;
+    }
+    if (result.left.isEmpty())
+        return {};
+    QStringList lines;
+    const qsizetype count = result.left.size();
+    for (qsizetype i = 0; i < count && i < listedLines; ++i) {
+        const UndoLeft &left = result.left[i];
+        if (left.formerPath.isEmpty())
+            lines.append(tr("%1 の記録を読めません（%2）。").arg(left.name, reason(left.result)));
+        else
+            lines.append(tr("%1 を %2 に戻せません（%3）。")
+                             .arg(left.name, left.formerPath, reason(left.result)));
+    }
+    if (count > listedLines)
+        lines.append(tr("ほかに %1 個のファイルを戻せませんでした。").arg(count - listedLines));
+    if (result.kept)
+        lines.append(
+            tr("戻せなかったファイルの記録は %1 に残してあります。").arg(fileName(result.log)));
+    else
+        lines.append(tr("%1 は元のまま残してあります（%2）。")
+                         .arg(fileName(result.log), reason(result.kept)));
+    return lines.join(u'\n');
+}
+
+QString Messages::logDeletion(const LogDeletion &result)
+{
+    QStringList lines;
+    for (const UndoLeft &failed : result.failed)
+        lines.append(tr("%1 を削除できません（%2）。").arg(failed.name, reason(failed.result)));
+    return lines.join(u'\n');
+}
+
+} // namespace torvane

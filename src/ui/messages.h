@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace torvane {
+
+struct FsResult;
+struct LogDeletion;
+struct RenameRunResult;
+struct UndoResult;
+
+// Every text the windows show about what the core did, made in one place and through Qt's
+// translation tools. An empty text means there is nothing to tell.
+class Messages
+{
+    Q_DECLARE_TR_FUNCTIONS(Messages)
+
+public:
+    // Why a file operation failed, in words.
+    static QString reason(const FsResult &result);
+
+    static QString renameRun(const RenameRunResult &result);
+    static QString undo(const UndoResult &result);
+    static QString logDeletion(const LogDeletion &result);
+};
+
+} // namespace torvane

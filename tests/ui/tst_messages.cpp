@@ -1,0 +1,151 @@
+#include "ui/messages.h"
+#include "workbench/renamerun.h"
+#include "workbench/undo.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+class MessagesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void renameRun_data();
+    void renameRun();
+    void undo_data();
+    void undo();
+    void logDeletion();
+    void reasonsAreWords();
+};
+
+Q_DECLARE_METATYPE(RenameRunResult)
+Q_DECLARE_METATYPE(UndoResult)
+
+static RenameFailure failure(const QString &name, int code)
+{
+    return {name, FsResult::fromErrno(code)};
+}
+
+void MessagesTest::renameRun_data()
+{
+    QTest::addColumn<RenameRunResult>("result");
+    QTest::addColumn<QString>("expected");
+
+    RenameRunResult notStarted;
+    QTest::newRow("preview and listing differ") << notStarted << u"Error"_s;
+
+    RenameRunResult clean;
+    clean.started = true;
+    clean.renamed = {u"a.txt"_s};
+    QTest::newRow("nothing to tell") << clean << QString();
+
+    RenameRunResult two = clean;
+    two.failures = {failure(u"a.txt"_s, EEXIST), failure(u"b.txt"_s, ENOENT)};
+    QTest::newRow("each failed file") << two << u"a.txt is not rename\nb.txt is not rename"_s;
+
+    RenameRunResult many = clean;
+    QStringList lines;
+    for (int i = 0; i < 25; ++i) {
+        many.failures.append(failure(u"f%1"_s.arg(i), ENOENT));
+        if (i < 10)
+            lines.append(u"f%1 is not rename"_s.arg(i));
+    }
+    lines.append(u"ほかに 15 個のファイルの名前を変えられませんでした。"_s);
+    QTest::newRow("ten listed, the rest summed up") << many << lines.join(u'\n');
+
+    RenameRunResult stopped = clean;
+    stopped.stoppedBy = failure(u"c.txt"_s, ENOSPC);
+    QTest::newRow("stopped")
+        << stopped
+        << u"c.txt is not rename\n"
+           u"名前の変更をここで止めました（ディスクに空きがありません）。これより後のファイルはそのままです。"_s;
+
+    RenameRunResult unsynced = clean;
+    unsynced.logPath = u"/x/Rename3.log"_s;
+    unsynced.logSync = FsResult::fromErrno(EIO);
+    QTest::newRow("log not on the disk")
+        << unsynced << u"Rename3.log をディスクに書き込めませんでした（読み書きのエラーです）。"_s;
+}
+
+void MessagesTest::renameRun()
+{
+    QFETCH(RenameRunResult, result);
+    QFETCH(QString, expected);
+    QCOMPARE(Messages::renameRun(result), expected);
+}
+
+void MessagesTest::undo_data()
+{
+    QTest::addColumn<UndoResult>("result");
+    QTest::addColumn<QString>("expected");
+
+    UndoResult noLog;
+    noLog.log = u"/x/Rename.log"_s;
+    QTest::newRow("no log") << noLog << u"Ther is no Rename.log\r\n Undo is Failure"_s;
+
+    UndoResult unreadable = noLog;
+    unreadable.status = UndoResult::LogUnreadable;
+    unreadable.problem = FsResult::fromErrno(EACCES);
+    QTest::newRow("log unreadable")
+        << unreadable << u"Rename.log を読めません（アクセスが許可されていません）。"_s;
+
+    UndoResult done = noLog;
+    done.status = UndoResult::Done;
+    done.restored = {u"a.jpg"_s};
+    done.logDeleted = true;
+    QTest::newRow("all back") << done << QString();
+
+    UndoResult left = noLog;
+    left.status = UndoResult::Done;
+    left.left = {{u"X2.jpg"_s, u"/x/b.jpg"_s, FsResult::fromErrno(EEXIST)},
+                 {u"X3.jpg"_s, QString(), FsResult::fromErrno(EILSEQ)}};
+    QTest::newRow("entries stay")
+        << left
+        << u"X2.jpg を /x/b.jpg に戻せません（同じ名前のものがすでにあります）。\n"
+           u"X3.jpg の記録を読めません（ログの文字コードで書けない文字があります）。\n"
+           u"戻せなかったファイルの記録は Rename.log に残してあります。"_s;
+
+    UndoResult whole = left;
+    whole.left.removeLast();
+    whole.kept = FsResult::fromErrno(EROFS);
+    QTest::newRow("log kept whole")
+        << whole
+        << u"X2.jpg を /x/b.jpg に戻せません（同じ名前のものがすでにあります）。\n"
+           u"Rename.log は元のまま残してあります（読み取り専用のドライブです）。"_s;
+}
+
+void MessagesTest::undo()
+{
+    QFETCH(UndoResult, result);
+    QFETCH(QString, expected);
+    QCOMPARE(Messages::undo(result), expected);
+}
+
+void MessagesTest::logDeletion()
+{
+    LogDeletion deletion;
+    deletion.deleted = {u"Rename.log"_s};
+    QCOMPARE(Messages::logDeletion(deletion), QString());
+    deletion.failed = {{u"Rename2.log"_s, QString(), FsResult::fromErrno(EISDIR)}};
+    QCOMPARE(Messages::logDeletion(deletion),
+             u"Rename2.log を削除できません（フォルダーです）。"_s);
+}
+
+void MessagesTest::reasonsAreWords()
+{
+    // Whatever the locale, a reason is Japanese words, never the system's English text.
+    for (int code : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT, EEXIST, ENOENT, ENOTDIR, EISDIR, EINVAL,
+                     ENAMETOOLONG, EBUSY, ELOOP, EILSEQ, EXDEV, ESTALE, EIO, EPIPE}) {
+        const QString reason = Messages::reason(FsResult::fromErrno(code));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.front().unicode() >= 0x3000, qPrintable(reason));
+    }
+    QCOMPARE(Messages::reason(FsResult::success()), QString());
+}
+
+QTEST_GUILESS_MAIN(MessagesTest)
+#include "tst_messages.moc"
