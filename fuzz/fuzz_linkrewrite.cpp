@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the link rewriter as a page and checks that every byte outside a
-// replaced name comes out as it went in: a page without hits comes out unchanged.
+// Feeds arbitrary bytes to the link rewriter as a page and holds what it writes against the plain
+// line-by-line reading: the same bytes and the same count of places repaired.
 
 #include "linkrepair/linkrewriter.h"
+#include "support/referencerewriter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.append(piece);
         return true;
     });
-    if (!result.ok())
-        return 0;
-    if (result.hits == 0 && out != page)
+    const ReferencePage plain = referenceRewrite(page, pairs, fallback);
+    if (out != plain.bytes || result.hits != plain.hits)
         std::abort();
     return 0;
 }

@@ -72,6 +72,9 @@ bool PreviewModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 Qt::ItemFlags PreviewModel::flags(const QModelIndex &index) const
 {
+    // The root is no row: it carries no tick.
+    if (!index.isValid())
+        return QAbstractListModel::flags(index);
     return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
 }
 

@@ -1,4 +1,6 @@
+#include "linkrepair/linkrewriter.h"
 #include "linkrepair/namereplacer.h"
+#include "support/referencerewriter.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -19,52 +21,6 @@ QList<NamePair> pairsOf(const QString &pairText)
     return pairs;
 }
 
-bool isWhole(const QString &line, qsizetype start, qsizetype end)
-{
-    const auto codePointBefore = [&](qsizetype i) -> char32_t {
-        if (i >= 2 && line[i - 1].isLowSurrogate() && line[i - 2].isHighSurrogate())
-            return QChar::surrogateToUcs4(line[i - 2], line[i - 1]);
-        return line[i - 1].unicode();
-    };
-    const auto codePointAt = [&](qsizetype i) -> char32_t {
-        if (i + 1 < line.size() && line[i].isHighSurrogate() && line[i + 1].isLowSurrogate())
-            return QChar::surrogateToUcs4(line[i], line[i + 1]);
-        return line[i].unicode();
-    };
-    return (start == 0 || !continuesFileName(codePointBefore(start))) &&
-           (end == line.size() || !continuesFileName(codePointAt(end)));
-}
-
-// The plain reading: every row in turn searches the whole line as changed so far.
-int straightforward(QString &line, const QList<NamePair> &pairs)
-{
-    int hits = 0;
-    for (const NamePair &pair : pairs) {
-        if (pair.former.isEmpty() || pair.current.isEmpty())
-            continue;
-        const QString folded = line.toCaseFolded();
-        const QString former = pair.former.toCaseFolded();
-        QList<qsizetype> starts;
-        for (qsizetype from = 0;;) {
-            const qsizetype at = folded.indexOf(former, from);
-            if (at < 0)
-                break;
-            if (isWhole(line, at, at + former.size())) {
-                starts.append(at);
-                from = at + former.size();
-            } else {
-                from = at + 1;
-            }
-        }
-        if (starts.isEmpty())
-            continue;
-        ++hits;
-        for (qsizetype i = starts.size() - 1; i >= 0; --i)
-            line.replace(starts[i], former.size(), pair.current);
-    }
-    return hits;
-}
-
 } // namespace
 
 class NameReplacerTest : public QObject
@@ -75,6 +31,8 @@ private Q_SLOTS:
     void replaces_data();
     void replaces();
     void matchesRowByRowReading();
+    void pagesMatchThePlainReading_data();
+    void pagesMatchThePlainReading();
 };
 
 void NameReplacerTest::replaces_data()
@@ -188,7 +146,7 @@ void NameReplacerTest::matchesRowByRowReading()
         for (int l = 0; l < 5; ++l) {
             const QString line = randomText(0, l < 4 ? 30 : 300);
             QString expected = line;
-            const int expectedHits = straightforward(expected, pairs);
+            const int expectedHits = referenceReplace(expected, pairs);
             const NameReplacer::LineResult result = replacer.apply(line);
             const QString actual = result.text.toString();
             const int hits = result.hits;
@@ -202,6 +160,52 @@ void NameReplacerTest::matchesRowByRowReading()
             QCOMPARE(hits, expectedHits);
         }
     }
+}
+
+void NameReplacerTest::pagesMatchThePlainReading_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto sjis = [](const QString &text) {
+        return *TextCodec::forName("CP932")->encode(text);
+    };
+    QTest::newRow("mixed line ends")
+        << "<a href=\"a.jpg\">\r\n<p>a.jpg\n<img src=a.jpg>\r<b>x</b>"_ba << u"a.jpg>b.jpg"_s
+        << "<a href=\"b.jpg\">\r\n<p>a.jpg\n<img src=b.jpg>\r<b>x</b>"_ba;
+    QTest::newRow("Shift_JIS page")
+        << sjis(u"<meta charset=Shift_JIS>\n<a href=\"写真.jpg\">写真.jpg</a>\n"_s)
+        << u"写真.jpg>旅行.jpg"_s
+        << sjis(u"<meta charset=Shift_JIS>\n<a href=\"旅行.jpg\">旅行.jpg</a>\n"_s);
+    QTest::newRow("UTF-16LE page")
+        << "\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0a\0.\0j\0p\0g\0\r\0\n\0"_ba << u"a.jpg>c.jpg"_s
+        << "\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0c\0.\0j\0p\0g\0\r\0\n\0"_ba;
+    QTest::newRow("invalid line left, next repaired")
+        << "<meta charset=utf-8>\n<a href=a.jpg>\xFF</a>\n<a href=a.jpg>\n"_ba << u"a.jpg>b.jpg"_s
+        << "<meta charset=utf-8>\n<a href=a.jpg>\xFF</a>\n<a href=b.jpg>\n"_ba;
+    QTest::newRow("current name the page cannot hold")
+        << sjis(u"<meta charset=Shift_JIS>\n<a href=a.jpg>\n"_s) << u"a.jpg>\U0001F600.jpg"_s
+        << sjis(u"<meta charset=Shift_JIS>\n<a href=a.jpg>\n"_s);
+}
+
+// The fast rewriter gives the page the plain line-by-line reading gives: the reference the fuzz
+// target holds it against, checked here on pages whose result is known.
+void NameReplacerTest::pagesMatchThePlainReading()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, pairs);
+    QFETCH(QByteArray, expected);
+    const TextCodec utf8 = *TextCodec::forName("UTF-8");
+    QByteArray out;
+    const LinkRepairResult result = rewritePage(page, pairsOf(pairs), utf8, [&](QByteArrayView b) {
+        out += b;
+        return true;
+    });
+    const ReferencePage plain = referenceRewrite(page, pairsOf(pairs), utf8);
+    QCOMPARE(out, expected);
+    QCOMPARE(plain.bytes, expected);
+    QCOMPARE(plain.hits, result.hits);
 }
 
 QTEST_GUILESS_MAIN(NameReplacerTest)

@@ -1,0 +1,115 @@
+#include "referencerewriter.h"
+
+#include "linkrepair/linkrewriter.h"
+#include "linkrepair/pageencoding.h"
+
+using namespace torvane;
+
+namespace {
+
+bool isWhole(const QString &line, qsizetype start, qsizetype end)
+{
+    const auto codePointBefore = [&](qsizetype i) -> char32_t {
+        if (i >= 2 && line[i - 1].isLowSurrogate() && line[i - 2].isHighSurrogate())
+            return QChar::surrogateToUcs4(line[i - 2], line[i - 1]);
+        return line[i - 1].unicode();
+    };
+    const auto codePointAt = [&](qsizetype i) -> char32_t {
+        if (i + 1 < line.size() && line[i].isHighSurrogate() && line[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(line[i], line[i + 1]);
+        return line[i].unicode();
+    };
+    return (start == 0 || !continuesFileName(codePointBefore(start))) &&
+           (end == line.size() || !continuesFileName(codePointAt(end)));
+}
+
+// The text unit at `at` of a page whose units are `size` bytes.
+char16_t unitAt(QByteArrayView page, qsizetype at, const PageEncoding &encoding)
+{
+    if (encoding.unitSize == 1)
+        return char16_t(uchar(page[at]));
+    const auto b0 = char16_t(uchar(page[at]));
+    const auto b1 = char16_t(uchar(page[at + 1]));
+    return encoding.bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+}
+
+} // namespace
+
+int referenceReplace(QString &line, const QList<NamePair> &pairs)
+{
+    int hits = 0;
+    for (const NamePair &pair : pairs) {
+        if (pair.former.isEmpty() || pair.current.isEmpty())
+            continue;
+        const QString folded = line.toCaseFolded();
+        const QString former = pair.former.toCaseFolded();
+        QList<qsizetype> starts;
+        for (qsizetype from = 0;;) {
+            const qsizetype at = folded.indexOf(former, from);
+            if (at < 0)
+                break;
+            if (isWhole(line, at, at + former.size())) {
+                starts.append(at);
+                from = at + former.size();
+            } else {
+                from = at + 1;
+            }
+        }
+        if (starts.isEmpty())
+            continue;
+        ++hits;
+        for (qsizetype i = starts.size() - 1; i >= 0; --i)
+            line.replace(starts[i], former.size(), pair.current);
+    }
+    return hits;
+}
+
+ReferencePage referenceRewrite(QByteArrayView page, const QList<NamePair> &pairs,
+                               const TextCodec &fallback)
+{
+    const PageEncoding encoding = pageEncoding(page, fallback);
+    QList<NamePair> usable;
+    for (const NamePair &pair : pairs) {
+        if (!pair.former.isEmpty() && !pair.current.isEmpty() &&
+            encoding.codec.encode(pair.current))
+            usable.append(pair);
+    }
+    ReferencePage out;
+    const qsizetype unit = encoding.unitSize;
+    out.bytes = page.first(encoding.bomSize).toByteArray();
+    qsizetype at = encoding.bomSize;
+    while (at < page.size()) {
+        // The line runs to the next CR or LF unit; a CR LF pair ends it as one.
+        qsizetype end = at;
+        while (end + unit <= page.size() && unitAt(page, end, encoding) != u'\r' &&
+               unitAt(page, end, encoding) != u'\n')
+            end += unit;
+        if (end + unit > page.size())
+            end = page.size();
+        qsizetype next = end;
+        if (end < page.size()) {
+            next = end + unit;
+            if (unitAt(page, end, encoding) == u'\r' && next + unit <= page.size() &&
+                unitAt(page, next, encoding) == u'\n')
+                next += unit;
+        }
+        const QByteArrayView raw = page.sliced(at, end - at);
+        QByteArray line = raw.toByteArray();
+        if (const auto text = encoding.codec.decode(raw); text && holdsLinkMarker(*text)) {
+            QString changed = *text;
+            const int hits = referenceReplace(changed, usable);
+            if (hits > 0 && changed != *text) {
+                if (const auto bytes = encoding.codec.encode(changed)) {
+                    line = *bytes;
+                    out.hits += hits;
+                }
+            } else {
+                out.hits += hits;
+            }
+        }
+        out.bytes += line;
+        out.bytes += page.sliced(end, next - end);
+        at = next;
+    }
+    return out;
+}

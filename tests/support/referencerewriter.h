@@ -1,0 +1,27 @@
+#pragma once
+
+#include "linkrepair/namereplacer.h"
+#include "platform/textcodec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The plain reading of link repair, to hold the fast rewriter against (tests and fuzzing).
+
+// Every row in turn searches the whole line as changed so far and replaces each occurrence of its
+// former name, in any letter case, that stands as a whole name. Gives the rows that hit.
+int referenceReplace(QString &line, const QList<torvane::NamePair> &pairs);
+
+struct ReferencePage
+{
+    QByteArray bytes;
+    qint64 hits = 0;
+};
+
+// A page rewritten line by line: lines split at CR LF, CR or LF; a line holding a link marker is
+// decoded in the page's encoding, replaced by referenceReplace, and encoded again when it
+// changed. A line that does not decode or encode stays as it was; so do rows whose current name
+// the encoding cannot hold.
+ReferencePage referenceRewrite(QByteArrayView page, const QList<torvane::NamePair> &pairs,
+                               const torvane::TextCodec &fallback);
