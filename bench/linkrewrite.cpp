@@ -208,7 +208,8 @@ int main(int argc, char **argv)
             const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
             repair.push_back(bench::msSince(start));
             if (!result.ok())
-                qFatal("%s", qPrintable(result.error));
+                qFatal("page left as it was at %s: %s", qPrintable(result.failedPath),
+                       qPrintable(result.failedResult.text()));
             hits = result.hits;
 
             QList<NamePair> named;

@@ -5,8 +5,6 @@
 #include "platform/filesystem.h"
 #include "platform/pagefiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -201,41 +199,36 @@ private:
     QString m_buffer;
 };
 
-QString failureText(const QString &what, const QString &path, const FsResult &result)
-{
-    QString text = what.arg(QDir::toNativeSeparators(path));
-    const QString reason = result.text();
-    if (!reason.isEmpty())
-        text += u"\n(" + reason + u')';
-    return text;
-}
-
-LinkRepairResult failed(const QString &what, const QString &path, const FsResult &result)
+LinkRepairResult failed(LinkRepairResult::Failure failure, const QString &path,
+                        const FsResult &result)
 {
     LinkRepairResult out;
-    out.error = failureText(what, path, result);
+    out.failure = failure;
+    out.failedPath = path;
+    out.failedResult = result;
     return out;
 }
 
-FsResult copyInto(const QString &path, QByteArrayView bytes, const FileContents &like)
+LinkRepairResult::Failure failureOf(SwapResult::Step step)
 {
-    NewFile file;
-    if (const FsResult r = file.create(path, like.mode, like.owner, like.group); !r)
-        return r;
-    if (const FsResult r = file.write(bytes); !r)
-        return r;
-    return file.finish();
-}
-
-// Removes a file of that name if there is one; a folder of that name is a failure.
-FsResult removeIfPresent(const QString &path)
-{
-    if (!pathExists(path))
-        return FsResult::success();
-    const FsResult r = removeFile(path);
-    if (!r && !pathExists(path))
-        return FsResult::success(); // gone meanwhile
-    return r;
+    using Failure = LinkRepairResult::Failure;
+    switch (step) {
+    case SwapResult::Step::None:
+        break;
+    case SwapResult::Step::RemoveLeftover:
+        return Failure::RemoveLeftover;
+    case SwapResult::Step::CreateWork:
+        return Failure::CreateWork;
+    case SwapResult::Step::WriteWork:
+        return Failure::WriteWork;
+    case SwapResult::Step::RemoveBackup:
+        return Failure::RemoveBackup;
+    case SwapResult::Step::MakeBackup:
+        return Failure::MakeBackup;
+    case SwapResult::Step::Replace:
+        return Failure::Replace;
+    }
+    return Failure::None;
 }
 
 } // namespace
@@ -333,13 +326,14 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
 LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
                           const QStringList &formerNames)
 {
+    using Failure = LinkRepairResult::Failure;
     const ResolvedPath resolved = resolveLinks(page);
     if (!resolved.result)
-        return failed(QStringLiteral("「%1」を開けません。"), page, resolved.result);
+        return failed(Failure::Open, page, resolved.result);
     const QString target = resolved.path;
     const FileContents contents = readRegularFile(target);
     if (!contents.result)
-        return failed(QStringLiteral("「%1」を読めません。"), target, contents.result);
+        return failed(Failure::Read, target, contents.result);
 
     // A pair's current name is the same for every line: look it up once.
     QList<NamePair> pairs;
@@ -352,46 +346,21 @@ LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
             pairs.append({formerNames[i], current});
     }
 
-    const QString workPath = target + u"Bk";
-    const QString backupPath = target + u"BKR";
-
-    // A leftover of that name (a file, or a link that could redirect the write) goes first.
-    if (const FsResult r = removeIfPresent(workPath); !r)
-        return failed(QStringLiteral("前回の作業ファイル「%1」を削除できません。"), workPath, r);
-    NewFile work;
-    if (const FsResult r = work.create(workPath, contents.mode, contents.owner, contents.group); !r)
-        return failed(QStringLiteral("作業ファイル「%1」を作れません。"), workPath, r);
-
-    FsResult writeResult;
-    LinkRepairResult result =
-        rewritePage(contents.bytes, pairs, TextCodec::system(), [&](QByteArrayView bytes) {
-            writeResult = work.write(bytes);
-            return writeResult.ok();
+    LinkRepairResult result;
+    const SwapResult swap =
+        writeAndSwap(target, target + u"Bk", target + u"BKR", [&](DurableFile &work) {
+            FsResult written;
+            qint64 offset = 0;
+            result =
+                rewritePage(contents.bytes, pairs, TextCodec::system(), [&](QByteArrayView bytes) {
+                    written = work.writeAt(offset, bytes);
+                    offset += bytes.size();
+                    return written.ok();
+                });
+            return written;
         });
-    if (writeResult.ok())
-        writeResult = work.finish();
-    if (!writeResult)
-        return failed(QStringLiteral("作業ファイル「%1」に書き込めません。"), workPath,
-                      writeResult);
-
-    // The work file is complete on disk; from here a failure removes it again.
-    if (const FsResult r = removeIfPresent(backupPath); !r) {
-        removeFile(workPath);
-        return failed(QStringLiteral("以前のバックアップ「%1」を削除できません。"), backupPath, r);
-    }
-    FsResult backup = linkFile(target, backupPath);
-    if (!backup && isLinkUnsupported(backup))
-        backup = copyInto(backupPath, contents.bytes, contents);
-    if (!backup) {
-        removeFile(workPath);
-        return failed(QStringLiteral("バックアップ「%1」を作れません。"), backupPath, backup);
-    }
-    if (const FsResult r = replaceFile(workPath, target); !r) {
-        removeFile(workPath);
-        return failed(QStringLiteral("「%1」を書き換えられません。"), target, r);
-    }
-    // The page is repaired; flushing the folder only makes the new name durable sooner.
-    flushFolder(QFileInfo(target).path());
+    if (!swap.ok())
+        return failed(failureOf(swap.failedStep), swap.path, swap.result);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linkrepair/namereplacer.h"
+#include "platform/filesystem.h"
 #include "platform/textcodec.h"
 
 #include <QByteArray>
@@ -14,16 +15,29 @@ namespace torvane {
 
 struct LinkRepairResult
 {
-    qint64 hits = 0;     // (line, pair) hits: a pair counts once per line in which it replaced
-    QString error;       // why the page was left as it was; empty when it was repaired
-    QByteArray encoding; // the encoding the page was read in
+    enum class Failure {
+        None,
+        Open, // the page's links could not be followed
+        Read,
+        RemoveLeftover,
+        CreateWork,
+        WriteWork,
+        RemoveBackup,
+        MakeBackup,
+        Replace,
+    };
+    qint64 hits = 0; // (line, pair) hits: a pair counts once per line in which it replaced
+    Failure failure = Failure::None; // why the page was left as it was
+    QString failedPath;              // the file that step concerned
+    FsResult failedResult;           // the system's error
+    QByteArray encoding;             // the encoding the page was read in
     // Lines holding a link marker that were left as read: not valid text in that encoding, or
     // not writable in it once changed.
     qint64 skippedLines = 0;
     // Current names that the page's encoding cannot hold; their pairs were left out.
     QStringList unwritableNames;
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return failure == Failure::None; }
 };
 
 // Repairs the links of one HTML page after files were renamed. Row i pairs the current full
@@ -37,7 +51,7 @@ struct LinkRepairResult
 // backup (page path + "BKR", one generation), and the work file then takes the page's place in
 // one step: the page path exists at every moment. A page that is a symbolic link is repaired at
 // its target and stays a link. On failure the page is left exactly as it was, no work file
-// remains, and `error` says what failed.
+// remains, and `failure` says which step failed.
 LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
                           const QStringList &formerNames);
 

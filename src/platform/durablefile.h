@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Files the program writes itself (rename logs): opened once, written in place, never through a
@@ -26,6 +27,18 @@ struct FileStamp
 // The regular file at `path` (a link to one is followed); nothing when there is none.
 std::optional<FileStamp> fileStamp(const QString &path);
 
+// Who may do what with a file.
+struct FileAttributes
+{
+    uint mode = 0; // permission bits, set-id and sticky bits included
+    uint owner = 0;
+    uint group = 0;
+    bool operator==(const FileAttributes &) const = default;
+};
+
+// The attributes of what is at `path` (a link is followed); nothing when there is nothing.
+std::optional<FileAttributes> fileAttributes(const QString &path);
+
 class DurableFile
 {
 public:
@@ -39,16 +52,25 @@ public:
     DurableFile &operator=(const DurableFile &) = delete;
 
     // Opens an existing regular file. For writing, a symbolic link at `path` is refused (ELOOP).
+    // Anything but a regular file fails without waiting on it: a folder with EISDIR, a pipe or
+    // a device with EINVAL.
     FsResult open(const QString &path, Access access);
     // Creates a new file for writing. Anything already at `path` (a file, a folder, a link,
-    // even a dangling one) makes it fail with EEXIST.
-    FsResult create(const QString &path);
+    // even a dangling one) makes it fail with EEXIST. With `attributes`, the file gets their
+    // permission bits, and their owner and group where the process may give them; otherwise
+    // the process's defaults.
+    FsResult create(const QString &path,
+                    const std::optional<FileAttributes> &attributes = std::nullopt);
     void close();
+    // Puts data and attributes on the disk and closes the file; a failure of either is the
+    // result. The file is closed either way.
+    FsResult finish();
 
     bool isOpen() const { return m_fd >= 0; }
     bool isWritable() const { return m_writable; }
 
     std::optional<FileStamp> stamp() const;
+    std::optional<FileAttributes> attributes() const;
     FsResult readAll(QByteArray &data) const;
     // Writes all of `bytes` at `offset`. A write cut short (disk full) is an error; what reached
     // the file stays there, and the caller truncates it away.
@@ -62,9 +84,38 @@ private:
     bool m_writable = false;
 };
 
-// Writes `contents` to a new file beside `path` and renames it over `path`, keeping the old
-// file's permissions, so a reader finds the old text or the new one, never a mix. A leftover
-// work file of that name is removed first; the work file is created exclusively.
+// Where writeAndSwap stopped, the file concerned and the system's error.
+struct SwapResult
+{
+    enum class Step {
+        None,
+        RemoveLeftover,
+        CreateWork,
+        WriteWork,
+        RemoveBackup,
+        MakeBackup,
+        Replace
+    };
+    Step failedStep = Step::None;
+    QString path;
+    FsResult result;
+
+    bool ok() const { return failedStep == Step::None; }
+};
+
+// Gives the file at `path` new contents through the work file `workPath` beside it, so that a
+// reader finds the old contents or the new ones, never a mix, and `path` exists at every
+// moment. `write` fills the work file. The new file keeps the old one's permission bits, owner
+// and group (owner and group where the process may give them). With a `backupPath`, the old
+// file stays there (a hard link, or a copy where the file system refuses one), replacing an
+// earlier backup. A leftover at `workPath` (a file, or a link that could redirect the write)
+// is removed and the work file created exclusively; nothing is written through a link. A link
+// at `path` itself is replaced, not followed. On failure no work file remains and `path` is
+// left as it was.
+SwapResult writeAndSwap(const QString &path, const QString &workPath, const QString &backupPath,
+                        const std::function<FsResult(DurableFile &)> &write);
+
+// writeAndSwap with `contents`, through a hidden work file beside `path`, without a backup.
 FsResult rewriteFile(const QString &path, QByteArrayView contents);
 
 // Puts a folder's entries (new names, renames) on the disk.

@@ -2,11 +2,7 @@
 
 #include "platform/posixresult.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +24,11 @@ FileStamp toStamp(const struct stat &st)
     return stamp;
 }
 
+FileAttributes toAttributes(const struct stat &st)
+{
+    return {uint(st.st_mode & 07777), uint(st.st_uid), uint(st.st_gid)};
+}
+
 } // namespace
 
 std::optional<FileStamp> fileStamp(const QString &path)
@@ -37,6 +38,14 @@ std::optional<FileStamp> fileStamp(const QString &path)
         !S_ISREG(st.st_mode))
         return std::nullopt;
     return toStamp(st);
+}
+
+std::optional<FileAttributes> fileAttributes(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return toAttributes(st);
 }
 
 DurableFile::~DurableFile()
@@ -64,7 +73,8 @@ FsResult DurableFile::open(const QString &path, Access access)
     if (path.isEmpty())
         return FsResult::fromErrno(ENOENT);
     const bool write = access == Access::ReadWrite;
-    const int flags = O_CLOEXEC | (write ? O_RDWR | O_NOFOLLOW : O_RDONLY);
+    // Non-blocking, so that a pipe of that name cannot hang the open; S_ISREG refuses it below.
+    const int flags = O_CLOEXEC | O_NOCTTY | (write ? O_RDWR | O_NOFOLLOW : O_RDONLY | O_NONBLOCK);
     const int fd = ::open(encodeFileName(path).constData(), flags);
     if (fd < 0)
         return lastError();
@@ -82,15 +92,31 @@ FsResult DurableFile::open(const QString &path, Access access)
     return FsResult::success();
 }
 
-FsResult DurableFile::create(const QString &path)
+FsResult DurableFile::create(const QString &path, const std::optional<FileAttributes> &attributes)
 {
     close();
     if (path.isEmpty())
         return FsResult::fromErrno(ENOENT);
-    const int fd = ::open(encodeFileName(path).constData(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QByteArray bytes = encodeFileName(path);
+    // Private until the attributes to give are set.
+    const int fd = ::open(bytes.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          attributes ? 0600 : 0666);
     if (fd < 0)
         return lastError();
+    if (attributes) {
+        // Owner first: changing it clears set-id bits, which fchmod then puts back. Only a
+        // privileged process may give the file away; others keep it as their own.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 &&
+            (st.st_uid != attributes->owner || st.st_gid != attributes->group))
+            (void)::fchown(fd, attributes->owner, attributes->group);
+        if (::fchmod(fd, attributes->mode & 07777) != 0) {
+            const FsResult failure = lastError();
+            ::close(fd);
+            ::unlink(bytes.constData());
+            return failure;
+        }
+    }
     m_fd = fd;
     m_writable = true;
     return FsResult::success();
@@ -112,6 +138,29 @@ std::optional<FileStamp> DurableFile::stamp() const
     return toStamp(st);
 }
 
+std::optional<FileAttributes> DurableFile::attributes() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return toAttributes(st);
+}
+
+FsResult DurableFile::finish()
+{
+    if (m_fd < 0)
+        return FsResult::fromErrno(EBADF);
+    FsResult result = FsResult::success();
+    if (::fsync(m_fd) != 0 && errno != EINVAL) // some file systems cannot sync a file
+        result = lastError();
+    const int fd = std::exchange(m_fd, -1);
+    m_writable = false;
+    // Some file systems (NFS) report a failed write only here.
+    if (::close(fd) != 0 && errno != EINTR && result)
+        result = lastError();
+    return result;
+}
+
 FsResult DurableFile::readAll(QByteArray &data) const
 {
     data.clear();
@@ -120,12 +169,17 @@ FsResult DurableFile::readAll(QByteArray &data) const
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         return lastError();
-    data.resize(qsizetype(st.st_size));
+    // The size is a hint only: the file may change while it is read. The byte beyond it finds
+    // the end without growing the buffer.
+    qsizetype capacity = qsizetype(st.st_size) + 1;
+    data.resize(capacity);
     qsizetype done = 0;
     for (;;) {
-        if (done == data.size())
-            data.resize(done + 65536); // the file grew meanwhile
-        const ssize_t n = ::pread(m_fd, data.data() + done, size_t(data.size() - done), done);
+        if (done == capacity) {
+            capacity *= 2;
+            data.resize(capacity);
+        }
+        const ssize_t n = ::pread(m_fd, data.data() + done, size_t(capacity - done), off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -177,36 +231,6 @@ FsResult DurableFile::sync()
     if (m_fd < 0)
         return FsResult::fromErrno(EBADF);
     return ::fdatasync(m_fd) == 0 ? FsResult::success() : lastError();
-}
-
-FsResult rewriteFile(const QString &path, QByteArrayView contents)
-{
-    const QFileInfo info(path);
-    const QString workPath = info.path() + u"/." + info.fileName() + u".torvane-new";
-    const QByteArray target = encodeFileName(path);
-    const QByteArray work = encodeFileName(workPath);
-
-    mode_t mode = 0666;
-    struct stat st;
-    if (::stat(target.constData(), &st) == 0)
-        mode = st.st_mode & 07777;
-
-    if (::unlink(work.constData()) != 0 && errno != ENOENT)
-        return lastError();
-    DurableFile file;
-    if (FsResult created = file.create(workPath); !created)
-        return created;
-    FsResult result = file.writeAt(0, contents);
-    if (result)
-        result = file.sync();
-    file.close();
-    if (result && ::chmod(work.constData(), mode) != 0)
-        result = lastError();
-    if (result && ::rename(work.constData(), target.constData()) != 0)
-        result = lastError();
-    if (!result)
-        ::unlink(work.constData());
-    return result;
 }
 
 FsResult flushFolder(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wildcard.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -70,10 +72,6 @@ std::optional<FolderStamp> folderStamp(const QString &folder);
 
 // Nanoseconds since the epoch on the clock that file times use.
 qint64 wallClockNs();
-
-// "*" matches any run of characters, "?" one character; letter case is ignored. "*.*" matches
-// every name, with or without a dot.
-bool wildcardMatch(QStringView pattern, QStringView name);
 
 // A name the platform treats as hidden (on Linux: it begins with ".").
 bool isHiddenName(QStringView name);

@@ -1,11 +1,9 @@
 #include "filesystem.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,42 +96,6 @@ FsResult caseOnlyRename(const QString &from, const QString &to)
     return FsResult::success();
 }
 
-bool fastPatternSuffix(QStringView pattern, QStringView *suffix)
-{
-    // "*.TXT" and the like: a star, then plain text.
-    if (pattern.size() < 2 || pattern.front() != u'*')
-        return false;
-    const QStringView rest = pattern.mid(1);
-    if (rest.contains(u'*') || rest.contains(u'?'))
-        return false;
-    *suffix = rest;
-    return true;
-}
-
-bool globMatch(QStringView pattern, QStringView name)
-{
-    // Iterative glob with one backtrack point; letters compared case-folded.
-    qsizetype p = 0, n = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
-            ++p;
-            ++n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool isAscii(const char *s)
 {
     for (; *s; ++s) {
@@ -145,41 +107,6 @@ bool isAscii(const char *s)
 
 } // namespace
 
-QString joinPath(const QString &folder, QStringView name)
-{
-    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
-}
-
-QString FsResult::text() const
-{
-    return code ? QString::fromLocal8Bit(std::strerror(code)) : QString();
-}
-
-FsResult FsResult::fromErrno(int code)
-{
-    switch (code) {
-    case 0:
-        return success();
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EINVAL:
-    case ENAMETOOLONG:
-    case EEXIST:
-    case ENOTEMPTY:
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case EBUSY:
-    case ETXTBSY:
-    case ELOOP:
-    case EILSEQ:
-        return {FsError::Access, code};
-    default:
-        return {FsError::Other, code};
-    }
-}
-
 QByteArray encodeFileName(const QString &name)
 {
     return QFile::encodeName(name);
@@ -190,27 +117,9 @@ QString decodeFileName(const QByteArray &bytes)
     return QFile::decodeName(bytes);
 }
 
-bool wildcardMatch(QStringView pattern, QStringView name)
-{
-    if (pattern == u"*" || pattern == u"*.*")
-        return true;
-    QStringView suffix;
-    if (fastPatternSuffix(pattern, &suffix))
-        return name.endsWith(suffix, Qt::CaseInsensitive);
-    return globMatch(pattern, name);
-}
-
 bool isHiddenName(QStringView name)
 {
     return name.startsWith(u'.');
-}
-
-QString cleanPath(const QString &path)
-{
-    if (path.isEmpty())
-        return path;
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path
-                                                      : QDir::current().absoluteFilePath(path));
 }
 
 FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenFiles hidden,
@@ -352,12 +261,6 @@ bool pathExists(const QString &path)
     return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0;
 }
 
-QString caseRenameTempPath(const QString &from)
-{
-    const QFileInfo info(from);
-    return joinPath(info.path(), QString(u".torvane-case-" + info.fileName()));
-}
-
 FsResult renameFile(const QString &from, const QString &to)
 {
     const QByteArray source = encodeFileName(from);
@@ -383,13 +286,6 @@ bool isValidFileName(QStringView name)
     // A name the file system's encoding cannot hold would be written as something else.
     const QString text = name.toString();
     return decodeFileName(encodeFileName(text)) == text;
-}
-
-FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName)
-{
-    if (!isValidFileName(fromName) || !isValidFileName(toName))
-        return FsResult::fromErrno(EINVAL);
-    return renameFile(joinPath(folder, fromName), joinPath(folder, toName));
 }
 
 FsResult removeFile(const QString &path)

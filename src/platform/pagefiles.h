@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/durablefile.h"
 #include "platform/filesystem.h"
 
 #include <QByteArray>
 #include <QString>
 
-// What rewriting a file in place needs beyond filesystem.h: reading it whole, a new file that is
-// created exclusively, a hard link, a rename that replaces its target, and flushing to disk.
-// Nothing here opens or writes through a symbolic link, except resolveLinks, which follows them.
+// What giving a file new contents needs beyond filesystem.h and durablefile.h: reading it whole,
+// a hard link and a rename that replaces its target. Nothing here opens or writes through a
+// symbolic link, except resolveLinks, which follows them, and readRegularFile.
 namespace torvane {
 
 // The file a path finally names: `path` itself unless it is a symbolic link, in which case the
@@ -23,38 +24,12 @@ struct FileContents
 {
     FsResult result;
     QByteArray bytes;
-    uint mode = 0; // permission bits, set-id and sticky bits included
-    uint owner = 0;
-    uint group = 0;
+    FileAttributes attributes;
 };
 
-// Reads a regular file whole. Anything else (folder, pipe, device) fails with EINVAL, without
-// waiting on it.
+// Reads a regular file whole (a link to one is followed). Anything else (folder, pipe, device)
+// fails with EINVAL, without waiting on it.
 FileContents readRegularFile(const QString &path);
-
-// A file made by this process: created only if nothing, not even a dangling link, has its name.
-// Until finish() succeeds, the destructor closes and removes it.
-class NewFile
-{
-public:
-    NewFile() = default;
-    ~NewFile();
-    NewFile(const NewFile &) = delete;
-    NewFile &operator=(const NewFile &) = delete;
-
-    // Creates `path` with the permission bits `mode`; owner and group are set to the given ones
-    // when the process may do so (otherwise the file belongs to the process's user).
-    FsResult create(const QString &path, uint mode, uint owner, uint group);
-    FsResult write(QByteArrayView bytes);
-    // Flushes the file to disk and closes it; the file stays.
-    FsResult finish();
-    // Closes and removes the file.
-    void discard();
-
-private:
-    int m_fd = -1;
-    QString m_path;
-};
 
 // A second name for the file `from`. Fails where the file system has no hard links; see
 // isLinkUnsupported.

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace torvane {
@@ -29,10 +28,16 @@ public:
     std::optional<QByteArray> encode(QStringView text) const;
 
 private:
-    TextCodec(QByteArray name, bool utf8) : m_name(std::move(name)), m_utf8(utf8) {}
+    TextCodec(QByteArray name, bool utf8, bool pcControls = false)
+        : m_name(std::move(name)), m_utf8(utf8), m_pcControls(pcControls)
+    {}
+
+    // The name of the system's code set, as the platform reports it.
+    static QByteArray systemCodeSetName();
 
     QByteArray m_name;
     bool m_utf8 = false;
+    bool m_pcControls = false; // the converter swaps three control codes; see textcodec.cpp
 };
 
 } // namespace torvane

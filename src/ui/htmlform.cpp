@@ -8,6 +8,7 @@
 #include "ui/listmodels.h"
 #include "ui/placement.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -27,6 +28,46 @@ QLabel *boxedLabel(QWidget *parent, const QRect &place)
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// What the user is told when a page was left as it was.
+QString repairFailureText(const LinkRepairResult &result)
+{
+    using Failure = LinkRepairResult::Failure;
+    QString what;
+    switch (result.failure) {
+    case Failure::None:
+        return {};
+    case Failure::Open:
+        what = u"「%1」を開けません。"_s;
+        break;
+    case Failure::Read:
+        what = u"「%1」を読めません。"_s;
+        break;
+    case Failure::RemoveLeftover:
+        what = u"前回の作業ファイル「%1」を削除できません。"_s;
+        break;
+    case Failure::CreateWork:
+        what = u"作業ファイル「%1」を作れません。"_s;
+        break;
+    case Failure::WriteWork:
+        what = u"作業ファイル「%1」に書き込めません。"_s;
+        break;
+    case Failure::RemoveBackup:
+        what = u"以前のバックアップ「%1」を削除できません。"_s;
+        break;
+    case Failure::MakeBackup:
+        what = u"バックアップ「%1」を作れません。"_s;
+        break;
+    case Failure::Replace:
+        what = u"「%1」を書き換えられません。"_s;
+        break;
+    }
+    QString text = what.arg(QDir::toNativeSeparators(result.failedPath));
+    const QString reason = result.failedResult.text();
+    if (!reason.isEmpty())
+        text += u"\n(" + reason + u')';
+    return text;
 }
 
 } // namespace
@@ -177,7 +218,7 @@ void Htmlform::run()
     }
     const LinkRepairResult result = fixLinks(page, currentPaths(), formerNames());
     if (!result.ok()) {
-        m_shell.showMessage(this, result.error);
+        m_shell.showMessage(this, repairFailureText(result));
         return;
     }
     m_shell.showMessage(this, QString::number(result.hits) + u"ヶ所修正しました。"_s);

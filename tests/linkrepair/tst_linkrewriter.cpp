@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -86,7 +87,16 @@ ino_t inodeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// Why a repair failed, for the test's own message.
+QByteArray why(const LinkRepairResult &result)
+{
+    return QByteArray::number(int(result.failure)) + ' ' + result.failedPath.toUtf8() + ": " +
+           result.failedResult.text().toUtf8();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(torvane::LinkRepairResult::Failure)
 
 class LinkRewriterTest : public QObject
 {
@@ -102,6 +112,7 @@ private Q_SLOTS:
     void leftoversOfEarlierRuns();
     void keepsPermissionBits_data();
     void keepsPermissionBits();
+    void symbolicLinkPage_data();
     void symbolicLinkPage();
     void pageThatIsNoFile_data();
     void pageThatIsNoFile();
@@ -109,7 +120,8 @@ private Q_SLOTS:
     void readOnlyFolder();
     void readOnlyFileSystem();
     void fullDisk();
-    void backupThatCannotBeRemoved();
+    void leftoverThatCannotBeRemoved_data();
+    void leftoverThatCannotBeRemoved();
     void backupCopiedWhereNoHardLinkIsAllowed();
     void largeOneLinePage();
 };
@@ -192,7 +204,7 @@ void LinkRewriterTest::repairs()
     dir.createFile(pageName, page);
     const QStringList before = dir.entries();
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(dir.read(pageName), expected);
     QCOMPARE(result.hits, hits);
     QCOMPARE(dir.read(pageName + u"BKR"_s), page);
@@ -271,7 +283,7 @@ void LinkRewriterTest::encodings()
     TestDir dir;
     dir.createFile(pageName, page);
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(dir.read(pageName), expected);
     QCOMPARE(result.hits, hits);
     QCOMPARE(result.encoding, encoding);
@@ -320,7 +332,7 @@ void LinkRewriterTest::leftoversOfEarlierRuns()
     dir.createSymlink(elsewhere.filePath(u"victim.txt"_s), pageName + u"Bk"_s);
 
     LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"x.gif>y.gif"_s);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(elsewhere.read(u"victim.txt"_s), "keep"_ba);
     QCOMPARE(dir.read(pageName), "<a href=\"y.gif\">\n"_ba);
     QCOMPARE(dir.read(pageName + u"BKR"_s), first);
@@ -329,7 +341,7 @@ void LinkRewriterTest::leftoversOfEarlierRuns()
     // The second run backs up the first one's result; a leftover work file is replaced.
     dir.createFile(pageName + u"Bk"_s, "leftover");
     result = repair(dir.filePath(pageName), dir.path(), u"y.gif>z.gif"_s);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(dir.read(pageName), "<a href=\"z.gif\">\n"_ba);
     QCOMPARE(dir.read(pageName + u"BKR"_s), "<a href=\"y.gif\">\n"_ba);
     QVERIFY(!dir.exists(pageName + u"Bk"_s));
@@ -338,36 +350,69 @@ void LinkRewriterTest::leftoversOfEarlierRuns()
 void LinkRewriterTest::keepsPermissionBits_data()
 {
     QTest::addColumn<uint>("mode");
-    QTest::newRow("0640") << 0640u;
-    QTest::newRow("read-only") << 0444u;
-    QTest::newRow("0604") << 0604u;
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("0640") << 0640u << false;
+    QTest::newRow("read-only") << 0444u << false;
+    QTest::newRow("0604") << 0604u << false;
+    QTest::newRow("another user's") << 0640u << true;
+    QTest::newRow("set-group-id, another user's") << 02775u << true;
 }
 
 void LinkRewriterTest::keepsPermissionBits()
 {
     QFETCH(uint, mode);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
     TestDir dir;
     dir.createFile(pageName, "<a href=\"a.jpg\">\n");
     const QString page = dir.filePath(pageName);
+    const uint owner = otherOwner ? unprivilegedUid : ::geteuid();
+    const uint group = otherOwner ? unprivilegedGid : ::getegid();
+    QCOMPARE(::chown(QFile::encodeName(page).constData(), owner, group), 0);
     QCOMPARE(::chmod(QFile::encodeName(page).constData(), mode), 0);
     const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(dir.read(pageName), "<a href=\"b.jpg\">\n"_ba);
     QCOMPARE(modeOf(page), mode);
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(page).constData(), &st), 0);
+    QCOMPARE(uint(st.st_uid), owner);
+    QCOMPARE(uint(st.st_gid), group);
+}
+
+void LinkRewriterTest::symbolicLinkPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("absolute") << u"absolute"_s;
+    QTest::newRow("relative") << u"relative"_s;
+    QTest::newRow("through another link") << u"chain"_s;
 }
 
 void LinkRewriterTest::symbolicLinkPage()
 {
+    QFETCH(QString, kind);
     TestDir linkDir, targetDir;
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     targetDir.createFile(u"real.html"_s, page);
-    linkDir.createSymlink(targetDir.filePath(u"real.html"_s), pageName);
+    const QString real = targetDir.filePath(u"real.html"_s);
+    if (kind == u"absolute") {
+        linkDir.createSymlink(real, pageName);
+    } else if (kind == u"relative") {
+        linkDir.createSymlink(QDir(linkDir.path()).relativeFilePath(real), pageName);
+    } else {
+        linkDir.createSymlink(real, u"middle.html"_s);
+        linkDir.createSymlink(u"middle.html"_s, pageName);
+    }
+    const QStringList linkEntries = linkDir.entries();
+    const QString link = linkDir.filePath(pageName);
+    const QString linkTarget = QFile::symLinkTarget(link);
 
-    const LinkRepairResult result =
-        repair(linkDir.filePath(pageName), targetDir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(QFile::symLinkTarget(linkDir.filePath(pageName)), targetDir.filePath(u"real.html"_s));
-    QCOMPARE(linkDir.entries(), QStringList{pageName});
+    const LinkRepairResult result = repair(link, targetDir.path(), u"a.jpg>b.jpg"_s);
+    QVERIFY2(result.ok(), why(result));
+    QCOMPARE(QFile::symLinkTarget(link), linkTarget);
+    QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+    QCOMPARE(linkDir.entries(), linkEntries);
     QCOMPARE(targetDir.read(u"real.html"_s), "<a href=\"b.jpg\">\n"_ba);
     QCOMPARE(targetDir.entries(), (QStringList{u"b.jpg"_s, u"real.html"_s, u"real.htmlBKR"_s}));
     QCOMPARE(targetDir.read(u"real.htmlBKR"_s), page);
@@ -376,38 +421,51 @@ void LinkRewriterTest::symbolicLinkPage()
 void LinkRewriterTest::pageThatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("folder") << u"folder"_s;
-    QTest::newRow("pipe") << u"pipe"_s;
-    QTest::newRow("dangling link") << u"link"_s;
+    QTest::addColumn<LinkRepairResult::Failure>("failure");
+    QTest::addColumn<int>("code");
+    using Failure = LinkRepairResult::Failure;
+    QTest::newRow("folder") << u"folder"_s << Failure::Read << EINVAL;
+    QTest::newRow("pipe") << u"pipe"_s << Failure::Read << EINVAL;
+    QTest::newRow("dangling link") << u"link"_s << Failure::Open << ENOENT;
+    QTest::newRow("link loop") << u"loop"_s << Failure::Open << ELOOP;
 }
 
 void LinkRewriterTest::pageThatIsNoFile()
 {
     QFETCH(QString, kind);
+    QFETCH(LinkRepairResult::Failure, failure);
+    QFETCH(int, code);
     TestDir dir;
     const QString page = dir.filePath(pageName);
     if (kind == u"folder")
         dir.createFolder(pageName);
     else if (kind == u"pipe")
         QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0644), 0);
-    else
+    else if (kind == u"link")
         dir.createSymlink(dir.filePath(u"nowhere.html"_s), pageName);
+    else
+        dir.createSymlink(page, pageName);
 
     const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(pageName), qPrintable(result.error));
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.failedPath, page);
+    QCOMPARE(result.failedResult.code, code);
     QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName}));
 }
 
 // Failures as an unprivileged user, since root ignores permission bits. Returns 0 when the
-// failure came back naming `expectedName`.
-static int failsNaming(const QString &page, const QStringList &currentPaths,
-                       const QStringList &formerNames, const QString &expectedName)
+// repair failed at `failure`, on the file `expectedName` with the error `code`.
+static int failsAt(const QString &page, const QStringList &currentPaths,
+                   const QStringList &formerNames, LinkRepairResult::Failure failure,
+                   const QString &expectedName, int code)
 {
     const LinkRepairResult result = fixLinks(page, currentPaths, formerNames);
     if (result.ok())
         return 1;
-    return result.error.contains(expectedName) ? 0 : 2;
+    return result.failure == failure && QFileInfo(result.failedPath).fileName() == expectedName &&
+                   result.failedResult.code == code
+               ? 0
+               : 2;
 }
 
 void LinkRewriterTest::unreadablePage()
@@ -419,7 +477,8 @@ void LinkRewriterTest::unreadablePage()
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(dir.filePath(pageName), QFile::WriteOwner));
     QCOMPARE(runUnprivileged([&] {
-                 return failsNaming(dir.filePath(pageName), currentPaths, formerNames, pageName);
+                 return failsAt(dir.filePath(pageName), currentPaths, formerNames,
+                                LinkRepairResult::Failure::Read, pageName, EACCES);
              }),
              0);
     QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName}));
@@ -436,8 +495,8 @@ void LinkRewriterTest::readOnlyFolder()
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     QCOMPARE(runUnprivileged([&] {
-                 return failsNaming(folder + u'/' + pageName, currentPaths, formerNames,
-                                    pageName + u"Bk"_s);
+                 return failsAt(folder + u'/' + pageName, currentPaths, formerNames,
+                                LinkRepairResult::Failure::CreateWork, pageName + u"Bk"_s, EACCES);
              }),
              0);
     QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"b.jpg"_s, pageName}));
@@ -458,8 +517,9 @@ void LinkRewriterTest::readOnlyFileSystem()
                                   makePairs(mount, u"a.jpg>b.jpg"_s);
                               if (!remountReadOnly(mount))
                                   return 3;
-                              const int failed = failsNaming(mount + u'/' + pageName, currentPaths,
-                                                             formerNames, pageName + u"Bk"_s);
+                              const int failed = failsAt(
+                                  mount + u'/' + pageName, currentPaths, formerNames,
+                                  LinkRepairResult::Failure::CreateWork, pageName + u"Bk"_s, EROFS);
                               if (failed)
                                   return failed;
                               return readFile(mount + u'/' + pageName) == page ? 0 : 4;
@@ -475,36 +535,51 @@ void LinkRewriterTest::fullDisk()
     const QString mount = dir.path();
     // Room for the page, not for a second copy of it.
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba + QByteArray(40000, 'x');
-    QCOMPARE(runWithTmpfs(mount, 64 * 1024,
-                          [&] {
-                              writeFile(mount + u'/' + pageName, page);
-                              const auto [currentPaths, formerNames] =
-                                  makePairs(mount, u"a.jpg>b.jpg"_s);
-                              const int failed = failsNaming(mount + u'/' + pageName, currentPaths,
-                                                             formerNames, pageName + u"Bk"_s);
-                              if (failed)
-                                  return failed;
-                              if (readFile(mount + u'/' + pageName) != page)
-                                  return 4;
-                              return QDir(mount).entryList(QDir::Files) ==
-                                             QStringList{u"b.jpg"_s, pageName}
-                                         ? 0
-                                         : 5;
-                          }),
+    QCOMPARE(runWithTmpfs(
+                 mount, 64 * 1024,
+                 [&] {
+                     writeFile(mount + u'/' + pageName, page);
+                     const auto [currentPaths, formerNames] = makePairs(mount, u"a.jpg>b.jpg"_s);
+                     const int failed =
+                         failsAt(mount + u'/' + pageName, currentPaths, formerNames,
+                                 LinkRepairResult::Failure::WriteWork, pageName + u"Bk"_s, ENOSPC);
+                     if (failed)
+                         return failed;
+                     if (readFile(mount + u'/' + pageName) != page)
+                         return 4;
+                     return QDir(mount).entryList(QDir::Files) == QStringList{u"b.jpg"_s, pageName}
+                                ? 0
+                                : 5;
+                 }),
              0);
 }
 
-void LinkRewriterTest::backupThatCannotBeRemoved()
+void LinkRewriterTest::leftoverThatCannotBeRemoved_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<LinkRepairResult::Failure>("failure");
+    QTest::newRow("backup") << pageName + u"BKR"_s << LinkRepairResult::Failure::RemoveBackup;
+    QTest::newRow("work file") << pageName + u"Bk"_s << LinkRepairResult::Failure::RemoveLeftover;
+}
+
+// A folder where the backup or the work file goes.
+void LinkRewriterTest::leftoverThatCannotBeRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(LinkRepairResult::Failure, failure);
     TestDir dir;
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     dir.createFile(pageName, page);
-    dir.createFile(pageName + u"BKR/inside"_s, "x");
+    dir.createFile(name + u"/inside"_s, "x");
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(pageName + u"BKR"_s), qPrintable(result.error));
+    QCOMPARE(result.failure, failure);
+    QCOMPARE(result.failedPath, dir.filePath(name));
+    QCOMPARE(result.failedResult.code, EISDIR);
     QCOMPARE(dir.read(pageName), page);
-    QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName, pageName + u"BKR"_s}));
+    QCOMPARE(dir.read(name + u"/inside"_s), "x"_ba);
+    QStringList expected{u"b.jpg"_s, pageName, name};
+    expected.sort();
+    QCOMPARE(dir.entries(), expected);
 }
 
 // Where the system refuses a hard link (here: another user's file, under protected hard links),
@@ -538,7 +613,7 @@ void LinkRewriterTest::largeOneLinePage()
     const qsizetype count = 50 * 1000 * 1000 / piece.size();
     dir.createFile(pageName, piece.repeated(count));
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), why(result));
     QCOMPARE(result.hits, 1);
     QVERIFY(dir.read(pageName) == "<img src=\"b.jpg\" alt=\"data.jpg\"> "_ba.repeated(count));
 }

@@ -1,4 +1,6 @@
+#include "platform/durablefile.h"
 #include "platform/filesystem.h"
+#include "platform/pagefiles.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
 
@@ -6,11 +8,26 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace torvane;
 
 Q_DECLARE_METATYPE(torvane::FsError)
+Q_DECLARE_METATYPE(torvane::SwapResult::Step)
+
+namespace {
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+} // namespace
 
 class FileSystemTest : public QObject
 {
@@ -39,6 +56,14 @@ private Q_SLOTS:
     void removeFileRemovesFilesOnly();
     void ordinaryFiles();
     void plainFolder();
+    void exclusiveCreateRefuses_data();
+    void exclusiveCreateRefuses();
+    void readRegularFile_data();
+    void readRegularFile();
+    void writeAndSwapKeepsAttributes_data();
+    void writeAndSwapKeepsAttributes();
+    void writeAndSwapFailures_data();
+    void writeAndSwapFailures();
 };
 
 void FileSystemTest::wildcardMatch_data()
@@ -342,6 +367,180 @@ void FileSystemTest::plainFolder()
     const QString plain = dir.filePath(u"plain"_s);
     QVERIFY(QFile::setPermissions(plain, QFile::ReadOwner | QFile::ExeOwner));
     QCOMPARE(runUnprivileged([&] { return isPlainFolder(plain) ? 1 : 0; }), 0);
+}
+
+void FileSystemTest::exclusiveCreateRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withAttributes");
+    QTest::newRow("file") << u"file"_s << false;
+    QTest::newRow("folder") << u"folder"_s << false;
+    QTest::newRow("link to a file") << u"link"_s << false;
+    QTest::newRow("dangling link") << u"dangling"_s << false;
+    QTest::newRow("dangling link, attributes to give") << u"dangling"_s << true;
+}
+
+void FileSystemTest::exclusiveCreateRefuses()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, withAttributes);
+    TestDir dir;
+    dir.createFile(u"other.txt"_s, "keep");
+    const QString path = dir.filePath(u"new.txt"_s);
+    if (kind == u"file")
+        dir.createFile(u"new.txt"_s, "keep");
+    else if (kind == u"folder")
+        dir.createFolder(u"new.txt"_s);
+    else if (kind == u"link")
+        dir.createSymlink(dir.filePath(u"other.txt"_s), u"new.txt"_s);
+    else
+        dir.createSymlink(dir.filePath(u"target.txt"_s), u"new.txt"_s);
+    const QStringList before = dir.entries();
+
+    DurableFile file;
+    const auto attributes = withAttributes
+                                ? std::optional(FileAttributes{0644, ::geteuid(), ::getegid()})
+                                : std::nullopt;
+    const FsResult created = file.create(path, attributes);
+    QCOMPARE(created.code, EEXIST);
+    QVERIFY(!file.isOpen());
+    QCOMPARE(dir.entries(), before);
+    QCOMPARE(dir.read(u"other.txt"_s), "keep"_ba);
+    if (kind == u"file")
+        QCOMPARE(dir.read(u"new.txt"_s), "keep"_ba);
+}
+
+void FileSystemTest::readRegularFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::newRow("file") << u"page.html"_s << 0;
+    QTest::newRow("link to a file") << u"link.html"_s << 0;
+    // Opening a pipe for reading waits for a writer unless told not to.
+    QTest::newRow("pipe") << u"pipe"_s << EINVAL;
+    QTest::newRow("folder") << u"folder"_s << EINVAL;
+    QTest::newRow("missing") << u"missing"_s << ENOENT;
+}
+
+void FileSystemTest::readRegularFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    TestDir dir;
+    const QByteArray bytes = QByteArray("<p>page</p>\n").repeated(10000);
+    dir.createFile(u"page.html"_s, bytes);
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath(u"page.html"_s)).constData(), 0640), 0);
+    dir.createSymlink(dir.filePath(u"page.html"_s), u"link.html"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0644), 0);
+    dir.createFolder(u"folder"_s);
+
+    const FileContents contents = torvane::readRegularFile(dir.filePath(name));
+    QCOMPARE(contents.result.code, code);
+    if (code == 0) {
+        QCOMPARE(contents.bytes, bytes);
+        QCOMPARE(contents.attributes, (FileAttributes{0640, ::geteuid(), ::getegid()}));
+    } else {
+        QVERIFY(contents.bytes.isEmpty());
+    }
+}
+
+void FileSystemTest::writeAndSwapKeepsAttributes_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("0640") << 0640u << false;
+    QTest::newRow("read-only") << 0444u << false;
+    QTest::newRow("another user's") << 0604u << true;
+    // Giving a file away clears its set-id bits; they must come back.
+    QTest::newRow("set-id bits, another user's") << 06755u << true;
+}
+
+void FileSystemTest::writeAndSwapKeepsAttributes()
+{
+    QFETCH(uint, mode);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    TestDir dir;
+    dir.createFile(u"page.txt"_s, "old");
+    const QString page = dir.filePath(u"page.txt"_s);
+    const uint owner = otherOwner ? unprivilegedUid : ::geteuid();
+    const uint group = otherOwner ? unprivilegedGid : ::getegid();
+    QCOMPARE(::chown(QFile::encodeName(page).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(page).constData(), mode), 0);
+    const ino_t original = statOf(page).st_ino;
+
+    const SwapResult swap =
+        writeAndSwap(page, dir.filePath(u"page.new"_s), dir.filePath(u"page.bak"_s),
+                     [](DurableFile &work) { return work.writeAt(0, "new contents"); });
+    QVERIFY(swap.ok());
+    QCOMPARE(dir.read(u"page.txt"_s), "new contents"_ba);
+    const struct stat st = statOf(page);
+    QCOMPARE(uint(st.st_mode & 07777), mode);
+    QCOMPARE(uint(st.st_uid), owner);
+    QCOMPARE(uint(st.st_gid), group);
+    QCOMPARE(dir.read(u"page.bak"_s), "old"_ba);
+    QCOMPARE(statOf(dir.filePath(u"page.bak"_s)).st_ino, original);
+    QCOMPARE(dir.entries(), (QStringList{u"page.bak"_s, u"page.txt"_s}));
+}
+
+void FileSystemTest::writeAndSwapFailures_data()
+{
+    QTest::addColumn<QString>("folder"); // made before the call
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<int>("writeError");
+    QTest::addColumn<SwapResult::Step>("step");
+    QTest::addColumn<QString>("concerned");
+    QTest::addColumn<int>("code");
+    using Step = SwapResult::Step;
+    QTest::newRow("folder at the work path") << u"page.new"_s << u"page.new"_s << u"page.bak"_s << 0
+                                             << Step::RemoveLeftover << u"page.new"_s << EISDIR;
+    QTest::newRow("no folder for the work file")
+        << QString() << u"gone/page.new"_s << u"page.bak"_s << 0 << Step::CreateWork
+        << u"gone/page.new"_s << ENOENT;
+    QTest::newRow("write fails") << QString() << u"page.new"_s << u"page.bak"_s << ENOSPC
+                                 << Step::WriteWork << u"page.new"_s << ENOSPC;
+    QTest::newRow("folder at the backup path")
+        << u"page.bak"_s << u"page.new"_s << u"page.bak"_s << 0 << Step::RemoveBackup
+        << u"page.bak"_s << EISDIR;
+    QTest::newRow("no folder for the backup")
+        << QString() << u"page.new"_s << u"gone/page.bak"_s << 0 << Step::MakeBackup
+        << u"gone/page.bak"_s << ENOENT;
+    QTest::newRow("folder at the page") << u"page.txt"_s << u"page.new"_s << QString() << 0
+                                        << Step::Replace << u"page.txt"_s << EISDIR;
+}
+
+void FileSystemTest::writeAndSwapFailures()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, work);
+    QFETCH(QString, backup);
+    QFETCH(int, writeError);
+    QFETCH(SwapResult::Step, step);
+    QFETCH(QString, concerned);
+    QFETCH(int, code);
+    TestDir dir;
+    if (!folder.isEmpty())
+        dir.createFile(folder + u"/inside"_s, "x");
+    if (folder != u"page.txt")
+        dir.createFile(u"page.txt"_s, "old");
+    const QStringList before = dir.entries();
+
+    const SwapResult swap =
+        writeAndSwap(dir.filePath(u"page.txt"_s), dir.filePath(work),
+                     backup.isEmpty() ? QString() : dir.filePath(backup), [&](DurableFile &file) {
+                         const FsResult written = file.writeAt(0, "new");
+                         return writeError ? FsResult::fromErrno(writeError) : written;
+                     });
+    QCOMPARE(swap.failedStep, step);
+    QCOMPARE(swap.path, dir.filePath(concerned));
+    QCOMPARE(swap.result.code, code);
+    QCOMPARE(dir.entries(), before);
+    if (folder != u"page.txt")
+        QCOMPARE(dir.read(u"page.txt"_s), "old"_ba);
+    if (!folder.isEmpty())
+        QCOMPARE(dir.read(folder + u"/inside"_s), "x"_ba);
 }
 
 QTEST_GUILESS_MAIN(FileSystemTest)

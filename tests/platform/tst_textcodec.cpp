@@ -11,8 +11,11 @@ class TextCodecTest : public QObject
 
 private Q_SLOTS:
     void systemCodecFollowsLocale();
+    void names_data();
+    void names();
     void decode_data();
     void decode();
+    void encodeRefusesWhatTheCodecCannotHold_data();
     void encodeRefusesWhatTheCodecCannotHold();
     void unknownNameGivesNothing();
 };
@@ -21,6 +24,34 @@ void TextCodecTest::systemCodecFollowsLocale()
 {
     // The tests run under C.UTF-8.
     QVERIFY(TextCodec::system().isUtf8());
+}
+
+void TextCodecTest::names_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("canonical");
+    QTest::newRow("utf8") << "utf8"_ba
+                          << "UTF-8"_ba;
+    QTest::newRow("Shift_JIS reads as CP932") << "Shift_JIS"_ba
+                                              << "CP932"_ba;
+    QTest::newRow("windows-31j reads as CP932") << "windows-31j"_ba
+                                                << "CP932"_ba;
+    QTest::newRow("ISO-8859-1 reads as windows-1252") << "ISO-8859-1"_ba
+                                                      << "WINDOWS-1252"_ba;
+    QTest::newRow("US-ASCII reads as windows-1252") << " us-ascii "_ba
+                                                    << "WINDOWS-1252"_ba;
+    QTest::newRow("euc-jp") << "euc-jp"_ba
+                            << "EUC-JP"_ba;
+}
+
+void TextCodecTest::names()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, canonical);
+    const auto codec = TextCodec::forName(name);
+    QVERIFY(codec);
+    QCOMPARE(codec->name(), canonical);
+    QCOMPARE(codec->isUtf8(), canonical == "UTF-8");
 }
 
 void TextCodecTest::decode_data()
@@ -48,6 +79,30 @@ void TextCodecTest::decode_data()
                                               << "a\x83"_ba << false << QString();
     QTest::newRow("euc-jp") << "EUC-JP"_ba
                             << "\xa5\xc6\xa5\xb9\xa5\xc8"_ba << true << u"テスト"_s;
+    QTest::newRow("euc-jp cut sequence") << "EUC-JP"_ba
+                                         << "a\xa5"_ba << false << QString();
+    // ICU's tables swap these three control codes; they must read as themselves.
+    QTest::newRow("cp932 control codes") << "CP932"_ba
+                                         << "\x1a\x1c\x7f"_ba << true << u"\x1a\x1c\x7f"_s;
+    // Encoding must end in ASCII: the page's next bytes are read as ASCII.
+    QTest::newRow("iso-2022-jp") << "ISO-2022-JP"_ba
+                                 << "a\x1b$B%F%9%H\x1b(B"_ba << true << u"aテスト"_s;
+    QTest::newRow("iso-2022-jp JIS-Roman") << "ISO-2022-JP"_ba
+                                           << "\x1b(J\\\x1b(B"_ba << true << u"¥"_s;
+    QTest::newRow("iso-2022-jp cut sequence") << "ISO-2022-JP"_ba
+                                              << "\x1b$B%"_ba << false << QString();
+    QTest::newRow("iso-2022-kr empty") << "ISO-2022-KR"_ba << QByteArray() << true << QString();
+    QTest::newRow("iso-8859-1 as windows-1252") << "ISO-8859-1"_ba
+                                                << "\x80\xe9"_ba << true << u"€é"_s;
+    // Holes of the code page; ICU reads them as C1 controls.
+    QTest::newRow("windows-1252 byte without character") << "windows-1252"_ba
+                                                         << "a\x81"_ba << false << QString();
+    QTest::newRow("utf-16le") << "UTF-16LE"_ba
+                              << "a\x00\x99\x51"_ba << true << u"a写"_s;
+    QTest::newRow("utf-16le lone surrogate") << "UTF-16LE"_ba
+                                             << "a\x00\x00\xd8"_ba << false << QString();
+    QTest::newRow("utf-16be cut unit") << "UTF-16BE"_ba
+                                       << "\x00\x61\x00"_ba << false << QString();
 }
 
 void TextCodecTest::decode()
@@ -66,18 +121,38 @@ void TextCodecTest::decode()
     }
 }
 
+void TextCodecTest::encodeRefusesWhatTheCodecCannotHold_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("shift_jis emoji") << "Shift_JIS"_ba << u"a😀b"_s;
+    // 0x5C reads back as a backslash.
+    QTest::newRow("shift_jis yen sign") << "Shift_JIS"_ba << u"a¥"_s;
+    QTest::newRow("euc-jp emoji") << "EUC-JP"_ba << u"😀"_s;
+    QTest::newRow("iso-2022-jp accent") << "ISO-2022-JP"_ba << u"テé"_s;
+    QTest::newRow("windows-1252 kana") << "ISO-8859-1"_ba << u"aテ"_s;
+    QTest::newRow("windows-1252 C1 control") << "windows-1252"_ba << u"a\u0081"_s;
+    // Qt's own Latin-1 writes "?" without an error.
+    QTest::newRow("latin-1 kana") << "ISO_8859-1"_ba << u"aテ"_s;
+    QTest::newRow("utf-8 lone surrogate") << "UTF-8"_ba << QString(QChar(0xD800));
+    QTest::newRow("utf-16le lone surrogate") << "UTF-16LE"_ba << u"a"_s + QChar(0xDC00);
+}
+
 void TextCodecTest::encodeRefusesWhatTheCodecCannotHold()
 {
-    const auto sjis = TextCodec::forName("Shift_JIS");
-    QVERIFY(sjis);
-    QVERIFY(!sjis->encode(u"a😀b"_s));
-    QVERIFY(!TextCodec::forName("UTF-8")->encode(QString(QChar(0xD800))));
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    const auto found = TextCodec::forName(codec);
+    QVERIFY(found);
+    QCOMPARE(found->encode(text), std::nullopt);
 }
 
 void TextCodecTest::unknownNameGivesNothing()
 {
     QVERIFY(!TextCodec::forName("no-such-encoding"));
     QVERIFY(!TextCodec::forName(""));
+    // Qt's word for the system's encoding is no encoding name.
+    QVERIFY(!TextCodec::forName("Locale"));
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace torvane;
 
@@ -211,6 +214,9 @@ void HtmlformTest::repairFailureIsShown()
     QCOMPARE(shell.messages.size(), 1);
     QVERIFY(!shell.messages.first().contains(u"ヶ所修正しました"_s));
     QVERIFY(!shell.messages.first().isEmpty());
+    QCOMPARE(shell.messages.first(),
+             u"以前のバックアップ「%1」を削除できません。\n(%2)"_s.arg(
+                 dir.filePath(u"page.htmlBKR"_s), QString::fromLocal8Bit(std::strerror(EISDIR))));
     QCOMPARE(dir.read(u"page.html"_s), QByteArray("<a href=\"a.jpg\">\r\n"));
     QCOMPARE(dir.entries(), (QStringList{u"page.html"_s, u"page.htmlBKR"_s}));
 }
