@@ -6,9 +6,9 @@
 #include "shell/shell.h"
 #include "ui/activation.h"
 #include "ui/listmodels.h"
+#include "ui/messages.h"
 #include "ui/placement.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -31,45 +31,6 @@ QLabel *boxedLabel(QWidget *parent, const QRect &place)
 }
 
 // What the user is told when a page was left as it was.
-QString repairFailureText(const LinkRepairResult &result)
-{
-    using Failure = LinkRepairResult::Failure;
-    QString what;
-    switch (result.failure) {
-    case Failure::None:
-        return {};
-    case Failure::Open:
-        what = u"「%1」を開けません。"_s;
-        break;
-    case Failure::Read:
-        what = u"「%1」を読めません。"_s;
-        break;
-    case Failure::RemoveLeftover:
-        what = u"前回の作業ファイル「%1」を削除できません。"_s;
-        break;
-    case Failure::CreateWork:
-        what = u"作業ファイル「%1」を作れません。"_s;
-        break;
-    case Failure::WriteWork:
-        what = u"作業ファイル「%1」に書き込めません。"_s;
-        break;
-    case Failure::RemoveBackup:
-        what = u"以前のバックアップ「%1」を削除できません。"_s;
-        break;
-    case Failure::MakeBackup:
-        what = u"バックアップ「%1」を作れません。"_s;
-        break;
-    case Failure::Replace:
-        what = u"「%1」を書き換えられません。"_s;
-        break;
-    }
-    QString text = what.arg(QDir::toNativeSeparators(result.failedPath));
-    const QString reason = result.failedResult.text();
-    if (!reason.isEmpty())
-        text += u"\n(" + reason + u')';
-    return text;
-}
-
 } // namespace
 
 const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
@@ -204,7 +165,7 @@ void Htmlform::pickHtmlFile()
 void Htmlform::activation()
 {
     if (!m_listed || File2.count() == 0)
-        m_shell.showMessage(this, u"renamelog がありません。"_s);
+        m_shell.showMessage(this, Messages::noRenameLog());
     if (Label1->text().isEmpty())
         pickHtmlFile();
 }
@@ -213,26 +174,18 @@ void Htmlform::run()
 {
     const QString page = Label1->text();
     if (page.isEmpty() || !isOrdinaryFile(page)) {
-        m_shell.showMessage(this, u"FileLost"_s);
+        m_shell.showMessage(this, Messages::fileLost());
         return;
     }
     const LinkRepairResult result = fixLinks(page, currentPaths(), formerNames());
     if (!result.ok()) {
-        m_shell.showMessage(this, repairFailureText(result));
+        m_shell.showMessage(this, Messages::linkRepairFailure(result));
         return;
     }
-    m_shell.showMessage(this, QString::number(result.hits) + u"ヶ所修正しました。"_s);
+    m_shell.showMessage(this, Messages::repaired(result));
     // What the count leaves out: links the page's encoding kept from being repaired.
-    QStringList left;
-    if (result.skippedLines > 0)
-        left.append(
-            u"文字コードとして正しくない %1 行は変更していません。"_s.arg(result.skippedLines));
-    if (!result.unwritableNames.isEmpty())
-        left.append(u"ページの文字コード (%1) で書けない名前は置き換えていません: "_s.arg(
-                        QString::fromLatin1(result.encoding)) +
-                    result.unwritableNames.join(u", "));
-    if (!left.isEmpty())
-        m_shell.showMessage(this, left.join(u'\n'));
+    if (const QString left = Messages::linksLeftOut(result); !left.isEmpty())
+        m_shell.showMessage(this, left);
 }
 
 } // namespace torvane

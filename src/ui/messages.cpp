@@ -1,8 +1,10 @@
 #include "messages.h"
 
+#include "linkrepair/linkrewriter.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -133,6 +135,72 @@ QString Messages::logDeletion(const LogDeletion &result)
     for (const UndoLeft &failed : result.failed)
         lines.append(tr("%1 を削除できません（%2）。").arg(failed.name, reason(failed.result)));
     return lines.join(u'\n');
+}
+
+QString Messages::noRenameLog()
+{
+    return tr("renamelog がありません。");
+}
+
+QString Messages::fileLost()
+{
+    return tr("FileLost");
+}
+
+QString Messages::repaired(const LinkRepairResult &result)
+{
+    return tr("%1ヶ所修正しました。").arg(result.hits);
+}
+
+QString Messages::linksLeftOut(const LinkRepairResult &result)
+{
+    QStringList lines;
+    if (result.skippedLines > 0)
+        lines.append(
+            tr("文字コードとして正しくない %1 行は変更していません。").arg(result.skippedLines));
+    if (!result.unwritableNames.isEmpty())
+        lines.append(tr("ページの文字コード (%1) で書けない名前は置き換えていません: ")
+                         .arg(QString::fromLatin1(result.encoding)) +
+                     result.unwritableNames.join(u", "));
+    return lines.join(u'\n');
+}
+
+QString Messages::linkRepairFailure(const LinkRepairResult &result)
+{
+    using Failure = LinkRepairResult::Failure;
+    QString what;
+    switch (result.failure) {
+    case Failure::None:
+        return {};
+    case Failure::Open:
+        what = tr("「%1」を開けません。");
+        break;
+    case Failure::Read:
+        what = tr("「%1」を読めません。");
+        break;
+    case Failure::RemoveLeftover:
+        what = tr("前回の作業ファイル「%1」を削除できません。");
+        break;
+    case Failure::CreateWork:
+        what = tr("作業ファイル「%1」を作れません。");
+        break;
+    case Failure::WriteWork:
+        what = tr("作業ファイル「%1」に書き込めません。");
+        break;
+    case Failure::RemoveBackup:
+        what = tr("以前のバックアップ「%1」を削除できません。");
+        break;
+    case Failure::MakeBackup:
+        what = tr("バックアップ「%1」を作れません。");
+        break;
+    case Failure::Replace:
+        what = tr("「%1」を書き換えられません。");
+        break;
+    }
+    QString text = what.arg(QDir::toNativeSeparators(result.failedPath));
+    if (const QString why = reason(result.failedResult); !why.isEmpty())
+        text += u"\n（" + why + u'）';
+    return text;
 }
 
 } // namespace torvane

@@ -6,6 +6,7 @@
 namespace torvane {
 
 struct FsResult;
+struct LinkRepairResult;
 struct LogDeletion;
 struct RenameRunResult;
 struct UndoResult;
@@ -23,6 +24,14 @@ public:
     static QString renameRun(const RenameRunResult &result);
     static QString undo(const UndoResult &result);
     static QString logDeletion(const LogDeletion &result);
+
+    // The link-repair window: no log in the folder, no page, the count of places repaired, the
+    // links the page's encoding kept from being repaired, and why a page was left as it was.
+    static QString noRenameLog();
+    static QString fileLost();
+    static QString repaired(const LinkRepairResult &result);
+    static QString linksLeftOut(const LinkRepairResult &result);
+    static QString linkRepairFailure(const LinkRepairResult &result);
 };
 
 } // namespace torvane

@@ -15,8 +15,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace torvane;
@@ -215,8 +213,8 @@ void HtmlformTest::repairFailureIsShown()
     QVERIFY(!shell.messages.first().contains(u"ヶ所修正しました"_s));
     QVERIFY(!shell.messages.first().isEmpty());
     QCOMPARE(shell.messages.first(),
-             u"以前のバックアップ「%1」を削除できません。\n(%2)"_s.arg(
-                 dir.filePath(u"page.htmlBKR"_s), QString::fromLocal8Bit(std::strerror(EISDIR))));
+             u"以前のバックアップ「%1」を削除できません。\n（フォルダーです）"_s.arg(
+                 dir.filePath(u"page.htmlBKR"_s)));
     QCOMPARE(dir.read(u"page.html"_s), QByteArray("<a href=\"a.jpg\">\r\n"));
     QCOMPARE(dir.entries(), (QStringList{u"page.html"_s, u"page.htmlBKR"_s}));
 }

@@ -1,3 +1,4 @@
+#include "linkrepair/linkrewriter.h"
 #include "ui/messages.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void undo_data();
     void undo();
     void logDeletion();
+    void linkRepair();
     void reasonsAreWords();
 };
 
@@ -133,6 +135,28 @@ void MessagesTest::logDeletion()
     deletion.failed = {{u"Rename2.log"_s, QString(), FsResult::fromErrno(EISDIR)}};
     QCOMPARE(Messages::logDeletion(deletion),
              u"Rename2.log を削除できません（フォルダーです）。"_s);
+}
+
+void MessagesTest::linkRepair()
+{
+    LinkRepairResult result;
+    result.hits = 3;
+    QCOMPARE(Messages::repaired(result), u"3ヶ所修正しました。"_s);
+    QCOMPARE(Messages::linksLeftOut(result), QString());
+    QCOMPARE(Messages::linkRepairFailure(result), QString());
+
+    result.skippedLines = 2;
+    result.encoding = "CP932";
+    result.unwritableNames = {u"😀.jpg"_s, u"♯.png"_s};
+    QCOMPARE(Messages::linksLeftOut(result),
+             u"文字コードとして正しくない 2 行は変更していません。\n"
+             u"ページの文字コード (CP932) で書けない名前は置き換えていません: 😀.jpg, ♯.png"_s);
+
+    result.failure = LinkRepairResult::Failure::CreateWork;
+    result.failedPath = u"/site/index.htmlBk"_s;
+    result.failedResult = FsResult::fromErrno(EACCES);
+    QCOMPARE(Messages::linkRepairFailure(result),
+             u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s);
 }
 
 void MessagesTest::reasonsAreWords()
