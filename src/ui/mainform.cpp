@@ -5,6 +5,7 @@
 #include "ui/activation.h"
 #include "ui/placement.h"
 #include "shell/shell.h"
+#include "torvane_version.h"
 #include "workbench/filetypes.h"
 #include "ui/listmodels.h"
 #include "workbench/renamerun.h"
