@@ -416,6 +416,7 @@ void LinkRewriterTest::unreadablePage()
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     dir.createFile(pageName, page);
     const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(dir.filePath(pageName), QFile::WriteOwner));
     QCOMPARE(runUnprivileged([&] {
@@ -433,6 +434,7 @@ void LinkRewriterTest::readOnlyFolder()
     dir.createFile(u"site/"_s + pageName, page);
     const QString folder = dir.filePath(u"site"_s);
     const auto [currentPaths, formerNames] = makePairs(folder, u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     QCOMPARE(runUnprivileged([&] {
@@ -446,8 +448,7 @@ void LinkRewriterTest::readOnlyFolder()
 
 void LinkRewriterTest::readOnlyFileSystem()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private mount namespace");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     const QString mount = dir.path();
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
@@ -469,8 +470,7 @@ void LinkRewriterTest::readOnlyFileSystem()
 
 void LinkRewriterTest::fullDisk()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private mount namespace");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     const QString mount = dir.path();
     // Room for the page, not for a second copy of it.
@@ -518,6 +518,7 @@ void LinkRewriterTest::backupCopiedWhereNoHardLinkIsAllowed()
     TestDir dir;
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     dir.createFile(pageName, page); // root's, readable by all
     const QString path = dir.filePath(pageName);

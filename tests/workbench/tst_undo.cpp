@@ -329,6 +329,7 @@ void UndoTest::readOnlyFolderKeepsTheLog()
         runRenames(dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}},
                    LogMode::On, reporter);
     const QByteArray log = dir.read(u"Rename.log"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
     // Exit codes: 0 as expected, 1 something renamed back or the log deleted, 2 not one message.
