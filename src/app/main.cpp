@@ -1,5 +1,6 @@
-#include "ui/icon.h"
 #include "shell/shell.h"
+#include "torvane_version.h"
+#include "ui/icon.h"
 #include "ui/mainform.h"
 
 #include <QApplication>

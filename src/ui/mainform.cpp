@@ -2,6 +2,7 @@
 
 #include "renamelog/lognames.h"
 #include "shell/shell.h"
+#include "torvane_version.h"
 #include "ui/activation.h"
 #include "ui/htmlform.h"
 #include "ui/listmodels.h"

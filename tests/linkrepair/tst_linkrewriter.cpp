@@ -204,7 +204,7 @@ void LinkRewriterTest::repairs()
     dir.createFile(pageName, page);
     const QStringList before = dir.entries();
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(dir.read(pageName), expected);
     QCOMPARE(result.hits, hits);
     QCOMPARE(dir.read(pageName + u"BKR"_s), page);
@@ -283,7 +283,7 @@ void LinkRewriterTest::encodings()
     TestDir dir;
     dir.createFile(pageName, page);
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), pairs);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(dir.read(pageName), expected);
     QCOMPARE(result.hits, hits);
     QCOMPARE(result.encoding, encoding);
@@ -332,7 +332,7 @@ void LinkRewriterTest::leftoversOfEarlierRuns()
     dir.createSymlink(elsewhere.filePath(u"victim.txt"_s), pageName + u"Bk"_s);
 
     LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"x.gif>y.gif"_s);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(elsewhere.read(u"victim.txt"_s), "keep"_ba);
     QCOMPARE(dir.read(pageName), "<a href=\"y.gif\">\n"_ba);
     QCOMPARE(dir.read(pageName + u"BKR"_s), first);
@@ -341,7 +341,7 @@ void LinkRewriterTest::leftoversOfEarlierRuns()
     // The second run backs up the first one's result; a leftover work file is replaced.
     dir.createFile(pageName + u"Bk"_s, "leftover");
     result = repair(dir.filePath(pageName), dir.path(), u"y.gif>z.gif"_s);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(dir.read(pageName), "<a href=\"z.gif\">\n"_ba);
     QCOMPARE(dir.read(pageName + u"BKR"_s), "<a href=\"y.gif\">\n"_ba);
     QVERIFY(!dir.exists(pageName + u"Bk"_s));
@@ -372,7 +372,7 @@ void LinkRewriterTest::keepsPermissionBits()
     QCOMPARE(::chown(QFile::encodeName(page).constData(), owner, group), 0);
     QCOMPARE(::chmod(QFile::encodeName(page).constData(), mode), 0);
     const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(dir.read(pageName), "<a href=\"b.jpg\">\n"_ba);
     QCOMPARE(modeOf(page), mode);
     struct stat st;
@@ -409,7 +409,7 @@ void LinkRewriterTest::symbolicLinkPage()
     const QString linkTarget = QFile::symLinkTarget(link);
 
     const LinkRepairResult result = repair(link, targetDir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(QFile::symLinkTarget(link), linkTarget);
     QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
     QCOMPARE(linkDir.entries(), linkEntries);
@@ -474,6 +474,7 @@ void LinkRewriterTest::unreadablePage()
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     dir.createFile(pageName, page);
     const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(dir.filePath(pageName), QFile::WriteOwner));
     QCOMPARE(runUnprivileged([&] {
@@ -492,6 +493,7 @@ void LinkRewriterTest::readOnlyFolder()
     dir.createFile(u"site/"_s + pageName, page);
     const QString folder = dir.filePath(u"site"_s);
     const auto [currentPaths, formerNames] = makePairs(folder, u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     QCOMPARE(runUnprivileged([&] {
@@ -505,8 +507,7 @@ void LinkRewriterTest::readOnlyFolder()
 
 void LinkRewriterTest::readOnlyFileSystem()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private mount namespace");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     const QString mount = dir.path();
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
@@ -529,8 +530,7 @@ void LinkRewriterTest::readOnlyFileSystem()
 
 void LinkRewriterTest::fullDisk()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private mount namespace");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     const QString mount = dir.path();
     // Room for the page, not for a second copy of it.
@@ -593,6 +593,7 @@ void LinkRewriterTest::backupCopiedWhereNoHardLinkIsAllowed()
     TestDir dir;
     const QByteArray page = "<a href=\"a.jpg\">\n"_ba;
     const auto [currentPaths, formerNames] = makePairs(dir.path(), u"a.jpg>b.jpg"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     dir.createFile(pageName, page); // root's, readable by all
     const QString path = dir.filePath(pageName);
@@ -613,7 +614,7 @@ void LinkRewriterTest::largeOneLinePage()
     const qsizetype count = 50 * 1000 * 1000 / piece.size();
     dir.createFile(pageName, piece.repeated(count));
     const LinkRepairResult result = repair(dir.filePath(pageName), dir.path(), u"a.jpg>b.jpg"_s);
-    QVERIFY2(result.ok(), why(result));
+    QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(result.hits, 1);
     QVERIFY(dir.read(pageName) == "<img src=\"b.jpg\" alt=\"data.jpg\"> "_ba.repeated(count));
 }

@@ -181,6 +181,7 @@ void FileSystemTest::searchUnreadableFolderIsAccessError()
     TestDir dir;
     dir.createFile(u"locked/a.txt"_s);
     QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner | QFile::ExeUser));
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const QString folder = dir.filePath(u"locked"_s);
     const int status = runUnprivileged([&] {
@@ -287,6 +288,7 @@ void FileSystemTest::renameWithoutPermission()
 {
     TestDir dir;
     dir.createFile(u"ro/a.txt"_s, "A");
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const QString folder = dir.filePath(u"ro"_s);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser |
@@ -301,8 +303,7 @@ void FileSystemTest::renameWithoutPermission()
 
 void FileSystemTest::renameOnReadOnlyFileSystem()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private mount namespace");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     const QString mount = dir.path();
     const int status = runWithTmpfs(mount, 1 << 20, [&] {
@@ -363,6 +364,7 @@ void FileSystemTest::plainFolder()
     QVERIFY(!isPlainFolder(dir.filePath(u"missing"_s)));
 
     // A folder the user cannot write to is not plain, as a read-only folder is not.
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const QString plain = dir.filePath(u"plain"_s);
     QVERIFY(QFile::setPermissions(plain, QFile::ReadOwner | QFile::ExeOwner));

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-
 using namespace Qt::StringLiterals;
 using namespace torvane;
 

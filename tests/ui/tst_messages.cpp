@@ -155,8 +155,9 @@ void MessagesTest::linkRepair()
     result.failure = LinkRepairResult::Failure::CreateWork;
     result.failedPath = u"/site/index.htmlBk"_s;
     result.failedResult = FsResult::fromErrno(EACCES);
-    QCOMPARE(Messages::linkRepairFailure(result),
-             u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s);
+    QCOMPARE(
+        Messages::linkRepairFailure(result),
+        u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s);
 }
 
 void MessagesTest::reasonsAreWords()

@@ -139,6 +139,7 @@ void FolderListingTest::unreadableFolderIsAccessError()
     dir.createFile(u"a.txt"_s);
     dir.createFile(u"locked/b.txt"_s);
     QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner));
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const int status = runUnprivileged([&] {
         FolderListing listing = mainListing();

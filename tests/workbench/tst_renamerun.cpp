@@ -244,6 +244,7 @@ void RenameRunTest::stopsWhenTheFolderIsReadOnly()
     QFETCH(int, logMode);
     TestDir dir;
     createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
     // Exit codes: 0 as expected, 1 not stopped, 2 not stopped at the first row.
@@ -261,8 +262,7 @@ void RenameRunTest::stopsWhenTheFolderIsReadOnly()
 
 void RenameRunTest::stopsWhenTheDiskIsFull()
 {
-    if (!canMountTmpfs())
-        QSKIP("needs root for a private tmpfs");
+    REQUIRE_PRIVATE_TMPFS();
     TestDir dir;
     // Renames take no space on a tmpfs, log lines do: the log fills its few pages part way.
     QStringList names;

@@ -320,6 +320,7 @@ void UndoTest::readOnlyFolderKeepsTheLog()
     const auto run = runRenames(
         dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}}, LogMode::On);
     const QByteArray log = dir.read(u"Rename.log"_s);
+    REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
     // Exit codes: 0 as expected, 1 something renamed back or the log deleted, 2 not told.
