@@ -72,7 +72,8 @@ QString Messages::renameRun(const RenameRunResult &result)
 {
     if (!result.started)
         return tr("Error");
-    const auto notRenamed = [](const QString &name) {
+    // A QString, not a builder that would outlive the translated text.
+    const auto notRenamed = [](const QString &name) -> QString {
         return name + tr(" is not rename");
     };
     QStringList lines;
