@@ -15,6 +15,9 @@ LinkPairs pairsFromLatestLog(const QString &folder, const QStringList &fileNames
         return pairs;
     RenameLog file(joinPath(folder, log));
     for (const QString &name : fileNames) {
+        // Never logged by a run; looked up, it would take another file's entry.
+        if (!readsBackAsKey(name))
+            continue;
         const QString current = joinPath(folder, name);
         const IniRead read = file.read(current);
         if (read.status != IniRead::Found)

@@ -2,44 +2,61 @@
 
 namespace torvane {
 
-std::optional<qint64> logNumber(QStringView name)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView prefix = u"Rename";
+constexpr QStringView suffix = u".log";
+
+// Whether the number written `a` is below the one written `b` (digits without leading zeros).
+bool below(QStringView a, QStringView b)
 {
-    constexpr QStringView prefix = u"Rename";
-    constexpr QStringView suffix = u".log";
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The decimal number one past `digits`.
+QString nextNumber(QStringView digits)
+{
+    QString next = digits.toString();
+    qsizetype i = next.size() - 1;
+    for (; i >= 0 && next[i] == u'9'; --i)
+        next[i] = u'0';
+    if (i >= 0)
+        next[i] = QChar(next[i].unicode() + 1);
+    else
+        next.prepend(u'1');
+    return next;
+}
+
+} // namespace
+
+std::optional<QStringView> logDigits(QStringView name)
+{
     if (name.size() < prefix.size() + suffix.size() ||
         !name.startsWith(prefix, Qt::CaseInsensitive) ||
         !name.endsWith(suffix, Qt::CaseInsensitive))
         return std::nullopt;
     const QStringView digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.isEmpty())
-        return 0;
     // Decimal without leading zeros, as the log naming writes it.
-    if (digits.front() == u'0' || digits.size() > 18)
+    if (!digits.isEmpty() && digits.front() == u'0')
         return std::nullopt;
-    qint64 n = 0;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
     }
-    return n;
-}
-
-QString logName(qint64 number)
-{
-    return number == 0 ? QStringLiteral("Rename.log")
-                       : u"Rename" + QString::number(number) + u".log";
+    return digits;
 }
 
 QString latestLog(const QStringList &names)
 {
     QString best;
-    qint64 bestNumber = -1;
+    QStringView bestDigits;
     for (const QString &name : names) {
-        const auto n = logNumber(name);
-        if (n && *n > bestNumber) {
-            bestNumber = *n;
+        const auto digits = logDigits(name);
+        if (digits && (best.isEmpty() || below(bestDigits, *digits))) {
             best = name;
+            bestDigits = logDigits(best).value();
         }
     }
     return best;
@@ -48,7 +65,9 @@ QString latestLog(const QStringList &names)
 QString newLogName(const QStringList &entryNames)
 {
     const QString latest = latestLog(entryNames);
-    return latest.isEmpty() ? logName(0) : logName(*logNumber(latest) + 1);
+    if (latest.isEmpty())
+        return u"Rename.log"_s;
+    return prefix + nextNumber(*logDigits(latest)) + suffix;
 }
 
 } // namespace torvane

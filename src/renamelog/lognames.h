@@ -8,15 +8,15 @@
 namespace torvane {
 
 // Rename logs are named "Rename.log" (number 0), then "Rename1.log", "Rename2.log", ... Any
-// letter case counts; "RenameHistory.log" or "Rename01.log" is not a log.
-std::optional<qint64> logNumber(QStringView name);
+// letter case counts; "RenameHistory.log" or "Rename01.log" is not a log. A number may have any
+// count of digits, so every log the program writes is one it recognises.
+
+// The log's number as its decimal digits ("" for Rename.log); nothing when `name` is no log.
+std::optional<QStringView> logDigits(QStringView name);
 inline bool isLogName(QStringView name)
 {
-    return logNumber(name).has_value();
+    return logDigits(name).has_value();
 }
-
-// The name of log number n ("Rename.log" for 0).
-QString logName(qint64 number);
 
 // The log with the highest number among `names`, or empty text when none is a log.
 QString latestLog(const QStringList &names);

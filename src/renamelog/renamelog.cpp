@@ -30,6 +30,16 @@ IniWrite refused(ProfileText::Refusal refusal)
 
 } // namespace
 
+bool readsBackAsKey(QStringView fileName)
+{
+    if (fileName.contains(u'='))
+        return false;
+    if (fileName.isEmpty())
+        return true;
+    const char16_t c = fileName.back().unicode();
+    return !(c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1a);
+}
+
 RenameLog::RenameLog(QString path) : m_path(std::move(path)) {}
 
 RenameLog::~RenameLog() = default;

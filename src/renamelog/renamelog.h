@@ -14,6 +14,11 @@ namespace torvane {
 // The section of a rename log that holds its entries: new full path = former full path.
 inline constexpr QStringView renamesSection = u"renames";
 
+// Whether a file name, as the last piece of a key, reads back as itself: the split at the first
+// "=" would cut it, and blanks at a key's end are trimmed, so such an entry could answer for
+// another file. A run never logs such a name, and a name of that form is never looked up.
+bool readsBackAsKey(QStringView fileName);
+
 // What a read through getIniValue gives back when the file, the section or the key is missing.
 inline constexpr QStringView noEntry = u"no ent";
 

@@ -22,21 +22,6 @@ constexpr int logNameAttempts = 20;
 // Most entries written ahead in one write.
 constexpr qsizetype maxBatch = 256;
 
-bool endsWithBlank(QStringView name)
-{
-    if (name.isEmpty())
-        return false;
-    const char16_t c = name.back().unicode();
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1a;
-}
-
-// A new name whose key would not read back as itself: the split at the first "=" cuts it, and
-// trailing blanks are trimmed, so its entry could answer for another file.
-bool keyIsAmbiguous(QStringView newName)
-{
-    return newName.contains(u'=') || endsWithBlank(newName);
-}
-
 // The log of one run, named when the first entries are due and created with them. It also
 // knows which names of the folder are taken, from one reading of the folder kept up to date as
 // the run renames: a row whose new name is taken fails before its entry is written, since an
@@ -112,9 +97,12 @@ bool needsRename(const RenameRow &row)
     return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
 }
 
+// A new name of log form would make a user's file pass for a log: Undo would take it as the
+// latest run and log deletion would delete it.
 bool validNames(const RenameRow &row)
 {
-    return isValidFileName(row.formerName) && isValidFileName(row.newName);
+    return isValidFileName(row.formerName) && isValidFileName(row.newName) &&
+           !isLogName(row.newName);
 }
 
 // Every rename leaves the log holding an entry for exactly the files renamed.
@@ -198,7 +186,7 @@ private:
             const RenameRow &row = m_rows[i];
             if (!needsRename(row))
                 continue;
-            if (!validNames(row) || keyIsAmbiguous(row.newName)) {
+            if (!validNames(row) || !readsBackAsKey(row.newName)) {
                 items.push_back({i, FsResult::fromErrno(EINVAL)});
                 continue;
             }

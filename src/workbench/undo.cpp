@@ -104,6 +104,9 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     const CaseTempShape caseTemp(dir);
     bool tempsSeen = false;
     for (const QString &name : walk.names) {
+        // The run never logs such a name; looked up, it would answer for another file's entry.
+        if (!readsBackAsKey(name))
+            continue;
         const IniRead read = file.read(joinPath(dir, name));
         switch (read.status) {
         case IniRead::Missing:

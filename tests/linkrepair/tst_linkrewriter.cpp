@@ -1,4 +1,5 @@
 #include "linkrepair/linkrewriter.h"
+#include "linkrepair/logpairs.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
 
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void leftoverThatCannotBeRemoved();
     void backupCopiedWhereNoHardLinkIsAllowed();
     void largeOneLinePage();
+    void pairsOnlyForNamesALogCanHold();
 };
 
 void LinkRewriterTest::repairs_data()
@@ -617,6 +619,23 @@ void LinkRewriterTest::largeOneLinePage()
     QVERIFY2(result.ok(), why(result).constData());
     QCOMPARE(result.hits, 1);
     QVERIFY(dir.read(pageName) == "<img src=\"b.jpg\" alt=\"data.jpg\"> "_ba.repeated(count));
+}
+
+void LinkRewriterTest::pairsOnlyForNamesALogCanHold()
+{
+    // The log says new.jpg was old.jpg; "new.jpg " is another file, which no run logged.
+    TestDir dir;
+    dir.createFile(u"new.jpg "_s);
+    dir.createFile(u"a.jpg"_s);
+    dir.createFile(u"Rename.log"_s, "[renames]\r\n" +
+                                        QFile::encodeName(dir.filePath(u"new.jpg"_s)) + '=' +
+                                        QFile::encodeName(dir.filePath(u"old.jpg"_s)) + "\r\n" +
+                                        QFile::encodeName(dir.filePath(u"a.jpg"_s)) + '=' +
+                                        QFile::encodeName(dir.filePath(u"b.jpg"_s)) + "\r\n");
+    const LinkPairs pairs =
+        pairsFromLatestLog(dir.path(), {u"new.jpg "_s, u"a.jpg"_s}, {u"Rename.log"_s});
+    QCOMPARE(pairs.currentPaths, QStringList{dir.filePath(u"a.jpg"_s)});
+    QCOMPARE(pairs.formerNames, QStringList{u"b.jpg"_s});
 }
 
 QTEST_GUILESS_MAIN(LinkRewriterTest)

@@ -310,6 +310,11 @@ void RenameLogTest::newLogName_data()
     QTest::newRow("by number, not name order")
         << QStringList{u"Rename9.log"_s, u"Rename10.log"_s} << u"Rename11.log"_s;
     QTest::newRow("any letter case") << QStringList{u"rename7.LOG"_s} << u"Rename8.log"_s;
+    QTest::newRow("past 18 digits")
+        << QStringList{u"Rename999999999999999999.log"_s} << u"Rename1000000000000000000.log"_s;
+    QTest::newRow("longer number is higher")
+        << QStringList{u"Rename1000000000000000000000.log"_s, u"Rename99.log"_s}
+        << u"Rename1000000000000000000001.log"_s;
     QTest::newRow("not of log form")
         << QStringList{u"RenameHistory.log"_s, u"Rename01.log"_s, u"myRename.log"_s}
         << u"Rename.log"_s;

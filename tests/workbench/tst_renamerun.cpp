@@ -129,6 +129,16 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged_data()
     QTest::newRow("names a log cannot hold")
         << unloggableFiles << unloggable << on << unloggableFiles
         << QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d\re.txt"_s} << QStringList{};
+    // A user's file of log form would pass for a log: Undo would take it, log deletion delete it.
+    const QList<RenameRow> logForm{{u"1.log"_s, u"Rename1.log"_s, true},
+                                   {u"2.log"_s, u"rename2.LOG"_s, true},
+                                   {u"Rename2.txt"_s, u"Rename.log"_s, true}};
+    const QStringList logFormFiles{u"1.log"_s, u"2.log"_s, u"Rename2.txt"_s};
+    QTest::newRow("new names of log form")
+        << logFormFiles << logForm << on << logFormFiles << logFormFiles << QStringList{};
+    QTest::newRow("new names of log form without a log")
+        << logFormFiles << logForm << int(LogMode::Off) << logFormFiles << logFormFiles
+        << QStringList{};
     QTest::newRow("the same names without a log")
         << unloggableFiles << unloggable << int(LogMode::Off)
         << QStringList{u"b.txt "_s, u"c\nd.txt"_s, u"d.txt"_s, u"x=y.txt"_s} << QStringList{}

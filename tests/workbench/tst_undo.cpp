@@ -74,6 +74,8 @@ private Q_SLOTS:
     void orderDoesNotMatter_data();
     void orderDoesNotMatter();
     void keysAreExact();
+    void namesNoEntryCanHaveAreLeftAlone_data();
+    void namesNoEntryCanHaveAreLeftAlone();
     void onlyIntoItsOwnFolder();
     void unrestoredEntriesStay();
     void caseRenameCutOff();
@@ -188,6 +190,33 @@ void UndoTest::keysAreExact()
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s}));
     undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QCOMPARE(dir.entries(), QStringList{u"aa.jpg"_s});
+}
+
+void UndoTest::namesNoEntryCanHaveAreLeftAlone_data()
+{
+    // The log says new.txt was old.txt; the reader trims the key it is asked for.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("blank at the end") << QStringList{u"new.txt "_s} << QStringList{u"new.txt "_s};
+    QTest::newRow("tab beside the logged one")
+        << QStringList{u"new.txt"_s, u"new.txt\t"_s} << QStringList{u"new.txt\t"_s, u"old.txt"_s};
+    QTest::newRow("= in the name") << QStringList{u"new.txt=x"_s} << QStringList{u"new.txt=x"_s};
+}
+
+void UndoTest::namesNoEntryCanHaveAreLeftAlone()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, after);
+    TestDir dir;
+    createNamed(dir, files);
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"new.txt=old.txt"_s}));
+    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QStringList entries = dir.entries();
+    entries.removeAll(u"Rename.log"_s);
+    QCOMPARE(entries, after);
+    // Whatever went back is the logged file itself.
+    if (after.contains(u"old.txt"_s))
+        QCOMPARE(dir.read(u"old.txt"_s), QByteArray("new.txt"));
 }
 
 void UndoTest::onlyIntoItsOwnFolder()
