@@ -4,6 +4,8 @@
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 
+#include <cerrno>
+
 namespace torvane {
 
 LinkPairs pairsFromLatestLog(const QString &folder, const QStringList &fileNames,
@@ -13,7 +15,12 @@ LinkPairs pairsFromLatestLog(const QString &folder, const QStringList &fileNames
     const QString log = latestLog(logNames);
     if (log.isEmpty())
         return pairs;
-    RenameLog file(joinPath(folder, log));
+    pairs.log = joinPath(folder, log);
+    RenameLog file(pairs.log);
+    if (const IniSection logged = file.summary(); !logged.result && logged.result.code != ENOENT) {
+        pairs.problem = logged.result;
+        return pairs;
+    }
     for (const QString &name : fileNames) {
         // Never logged by a run; looked up, it would take another file's entry.
         if (!readsBackAsKey(name))

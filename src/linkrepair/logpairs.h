@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filesystem.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,8 @@ struct LinkPairs
 {
     QStringList currentPaths;
     QStringList formerNames;
+    QString log;      // the log read
+    FsResult problem; // why it could not be read
 };
 
 // The pairs that the folder's latest rename log (the highest-numbered of `logNames`) records for

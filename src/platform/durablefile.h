@@ -39,6 +39,10 @@ struct FileAttributes
 // The attributes of what is at `path` (a link is followed); nothing when there is nothing.
 std::optional<FileAttributes> fileAttributes(const QString &path);
 
+// The most the program reads of a file it holds whole (a rename log, a page): room for a million
+// log entries with long paths, and within what a desktop's memory holds.
+inline constexpr qint64 largestRead = qint64(1) << 30;
+
 class DurableFile
 {
 public:
@@ -71,6 +75,7 @@ public:
 
     std::optional<FileStamp> stamp() const;
     std::optional<FileAttributes> attributes() const;
+    // Reads the whole file; one larger than largestRead fails with EFBIG.
     FsResult readAll(QByteArray &data) const;
     // Writes all of `bytes` at `offset`. A write cut short (disk full) is an error; what reached
     // the file stays there, and the caller truncates it away.

@@ -2,6 +2,7 @@
 
 #include "platform/posixresult.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,6 +170,10 @@ FsResult DurableFile::readAll(QByteArray &data) const
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         return lastError();
+    // A file larger than anything the program reads (a huge or sparse one) is refused before
+    // memory is taken for it.
+    if (st.st_size > largestRead)
+        return FsResult::fromErrno(EFBIG);
     // The size is a hint only: the file may change while it is read. The byte beyond it finds
     // the end without growing the buffer.
     qsizetype capacity = qsizetype(st.st_size) + 1;
@@ -176,7 +181,11 @@ FsResult DurableFile::readAll(QByteArray &data) const
     qsizetype done = 0;
     for (;;) {
         if (done == capacity) {
-            capacity *= 2;
+            if (capacity > largestRead) {
+                data.clear();
+                return FsResult::fromErrno(EFBIG);
+            }
+            capacity = std::min<qsizetype>(capacity * 2, largestRead + 1);
             data.resize(capacity);
         }
         const ssize_t n = ::pread(m_fd, data.data() + done, size_t(capacity - done), off_t(done));

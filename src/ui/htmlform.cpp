@@ -140,6 +140,8 @@ void Htmlform::GetFilenames()
     if (!m_listed || File2.count() == 0)
         return;
     const LinkPairs pairs = pairsFromLatestLog(File1.folder(), File1.names(), File2.names());
+    if (!pairs.problem)
+        m_shell.showMessage(this, Messages::logUnreadable(pairs.log, pairs.problem));
     if (pairs.currentPaths.isEmpty())
         return;
     // Appended behind the pairs of folders chosen before.

@@ -63,6 +63,8 @@ QString Messages::reason(const FsResult &result)
         return tr("ほかのプログラムが変更しました");
     case EIO:
         return tr("読み書きのエラーです");
+    case EFBIG:
+        return tr("大きすぎます");
     default:
         return tr("システムのエラー %1").arg(result.code);
     }
@@ -100,7 +102,7 @@ QString Messages::undo(const UndoResult &result)
     case UndoResult::NoLog:
         return tr("Ther is no Rename.log\r\n Undo is Failure");
     case UndoResult::LogUnreadable:
-        return tr("%1 を読めません（%2）。").arg(fileName(result.log), reason(result.problem));
+        return logUnreadable(result.log, result.problem);
     case UndoResult::FolderUnreadable:
         return tr("フォルダー %1 を読めません（%2）。")
             .arg(QFileInfo(result.log).path(), reason(result.problem));
@@ -136,6 +138,11 @@ QString Messages::logDeletion(const LogDeletion &result)
     for (const UndoLeft &failed : result.failed)
         lines.append(tr("%1 を削除できません（%2）。").arg(failed.name, reason(failed.result)));
     return lines.join(u'\n');
+}
+
+QString Messages::logUnreadable(const QString &log, const FsResult &problem)
+{
+    return tr("%1 を読めません（%2）。").arg(fileName(log), reason(problem));
 }
 
 QString Messages::noRenameLog()

@@ -24,6 +24,7 @@ public:
     static QString renameRun(const RenameRunResult &result);
     static QString undo(const UndoResult &result);
     static QString logDeletion(const LogDeletion &result);
+    static QString logUnreadable(const QString &log, const FsResult &problem);
 
     // The link-repair window: no log in the folder, no page, the count of places repaired, the
     // links the page's encoding kept from being repaired, and why a page was left as it was.

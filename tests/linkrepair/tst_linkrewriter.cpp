@@ -430,6 +430,7 @@ void LinkRewriterTest::pageThatIsNoFile_data()
     QTest::newRow("pipe") << u"pipe"_s << Failure::Read << EINVAL;
     QTest::newRow("dangling link") << u"link"_s << Failure::Open << ENOENT;
     QTest::newRow("link loop") << u"loop"_s << Failure::Open << ELOOP;
+    QTest::newRow("sparse, far larger than memory") << u"huge"_s << Failure::Read << EFBIG;
 }
 
 void LinkRewriterTest::pageThatIsNoFile()
@@ -445,14 +446,20 @@ void LinkRewriterTest::pageThatIsNoFile()
         QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0644), 0);
     else if (kind == u"link")
         dir.createSymlink(dir.filePath(u"nowhere.html"_s), pageName);
-    else
+    else if (kind == u"huge") {
+        dir.createFile(pageName);
+        QVERIFY(QFile::resize(page, qint64(64) << 30));
+    } else
         dir.createSymlink(page, pageName);
+    // (The huge page is sparse: it takes no room on the disk.)
 
     const LinkRepairResult result = repair(page, dir.path(), u"a.jpg>b.jpg"_s);
     QCOMPARE(result.failure, failure);
     QCOMPARE(result.failedPath, page);
     QCOMPARE(result.failedResult.code, code);
     QCOMPARE(dir.entries(), (QStringList{u"b.jpg"_s, pageName}));
+    if (kind == u"huge")
+        QCOMPARE(QFileInfo(page).size(), qint64(64) << 30);
 }
 
 // Failures as an unprivileged user, since root ignores permission bits. Returns 0 when the
@@ -636,6 +643,14 @@ void LinkRewriterTest::pairsOnlyForNamesALogCanHold()
         pairsFromLatestLog(dir.path(), {u"new.jpg "_s, u"a.jpg"_s}, {u"Rename.log"_s});
     QCOMPARE(pairs.currentPaths, QStringList{dir.filePath(u"a.jpg"_s)});
     QCOMPARE(pairs.formerNames, QStringList{u"b.jpg"_s});
+    QVERIFY(pairs.problem.ok());
+
+    // A log far larger than memory (sparse) gives no pairs and says why.
+    QVERIFY(QFile::resize(dir.filePath(u"Rename.log"_s), qint64(64) << 30));
+    const LinkPairs none = pairsFromLatestLog(dir.path(), {u"a.jpg"_s}, {u"Rename.log"_s});
+    QVERIFY(none.currentPaths.isEmpty());
+    QCOMPARE(none.problem.code, EFBIG);
+    QCOMPARE(none.log, dir.filePath(u"Rename.log"_s));
 }
 
 QTEST_GUILESS_MAIN(LinkRewriterTest)

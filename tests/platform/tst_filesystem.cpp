@@ -422,6 +422,8 @@ void FileSystemTest::readRegularFile_data()
     QTest::newRow("pipe") << u"pipe"_s << EINVAL;
     QTest::newRow("folder") << u"folder"_s << EINVAL;
     QTest::newRow("missing") << u"missing"_s << ENOENT;
+    // A sparse file far larger than memory: refused before anything is allocated.
+    QTest::newRow("huge") << u"huge"_s << EFBIG;
 }
 
 void FileSystemTest::readRegularFile()
@@ -435,6 +437,8 @@ void FileSystemTest::readRegularFile()
     dir.createSymlink(dir.filePath(u"page.html"_s), u"link.html"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0644), 0);
     dir.createFolder(u"folder"_s);
+    dir.createFile(u"huge"_s);
+    QVERIFY(QFile::resize(dir.filePath(u"huge"_s), qint64(64) << 30));
 
     const FileContents contents = torvane::readRegularFile(dir.filePath(name));
     QCOMPARE(contents.result.code, code);

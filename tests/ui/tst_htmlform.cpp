@@ -7,6 +7,7 @@
 #include "ui/mainform.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,7 @@ class HtmlformTest : public QObject
 private Q_SLOTS:
     void repairsPageAfterRun();
     void folderWithoutLog();
+    void hugeLogIsNamed();
     void pairsAppendAndReopenStartsAfresh();
     void pairsComeFromLatestLog();
     void runWithoutPage();
@@ -113,6 +115,20 @@ void HtmlformTest::folderWithoutLog()
     // The dialog was cancelled: the page stays empty.
     QCOMPARE(html->Label1->text(), QString());
     html->close();
+}
+
+void HtmlformTest::hugeLogIsNamed()
+{
+    // A sparse log far larger than memory: the window says why no pairs came, and goes on.
+    TestDir dir;
+    dir.createFile(u"a.jpg"_s);
+    dir.createFile(u"Rename.log"_s);
+    QVERIFY(QFile::resize(dir.filePath(u"Rename.log"_s), qint64(64) << 30));
+    FakeShell shell;
+    Htmlform html(shell);
+    html.setFolderText(dir.path());
+    QCOMPARE(shell.messages, QStringList{u"Rename.log を読めません（大きすぎます）。"_s});
+    QVERIFY(html.currentPaths().isEmpty());
 }
 
 void HtmlformTest::pairsAppendAndReopenStartsAfresh()

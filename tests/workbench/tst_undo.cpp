@@ -82,6 +82,7 @@ private Q_SLOTS:
     void badLogs_data();
     void badLogs();
     void millionEntryLog();
+    void hugeLogIsRefused();
     void readOnlyFolderKeepsTheLog();
     void deletesOnlyLogs();
 };
@@ -340,6 +341,20 @@ void UndoTest::millionEntryLog()
     QCOMPARE(undone.restored.size(), 3);
     QCOMPARE(dir.entries(), (QStringList{u"o0"_s, u"o500000"_s, u"o999999"_s}));
     QVERIFY(allBack(dir));
+}
+
+void UndoTest::hugeLogIsRefused()
+{
+    // Sparse, so it takes no room on the disk; read whole it would not fit in memory.
+    TestDir dir;
+    createNamed(dir, {u"X.jpg"_s});
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"X.jpg=a.jpg"_s}));
+    QVERIFY(QFile::resize(dir.filePath(u"Rename.log"_s), qint64(64) << 30));
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QCOMPARE(undone.status, UndoResult::LogUnreadable);
+    QCOMPARE(undone.problem.code, EFBIG);
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"X.jpg"_s}));
+    QCOMPARE(QFileInfo(dir.filePath(u"Rename.log"_s)).size(), qint64(64) << 30);
 }
 
 void UndoTest::readOnlyFolderKeepsTheLog()
