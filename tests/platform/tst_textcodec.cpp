@@ -128,6 +128,11 @@ void TextCodecTest::encodeRefusesWhatTheCodecCannotHold_data()
     QTest::newRow("shift_jis emoji") << "Shift_JIS"_ba << u"a😀b"_s;
     // 0x5C reads back as a backslash.
     QTest::newRow("shift_jis yen sign") << "Shift_JIS"_ba << u"a¥"_s;
+    // Written one way only: 〜 goes out as the byte pair that reads back as ～, so a logged name
+    // would come back as another name.
+    for (const QString &oneWay :
+         {u"旅行〜2023.jpg"_s, u"‖"_s, u"−"_s, u"¢"_s, u"£"_s, u"¬"_s, u"—"_s})
+        QTest::addRow("cp932 one way %s", qPrintable(oneWay)) << "CP932"_ba << oneWay;
     QTest::newRow("euc-jp emoji") << "EUC-JP"_ba << u"😀"_s;
     QTest::newRow("iso-2022-jp accent") << "ISO-2022-JP"_ba << u"テé"_s;
     QTest::newRow("windows-1252 kana") << "ISO-8859-1"_ba << u"aテ"_s;
