@@ -71,6 +71,11 @@ size_t keyHash(QByteArrayView key)
 
 } // namespace
 
+bool isProfileBlank(QChar c)
+{
+    return isBlank(c);
+}
+
 ProfileText::ProfileText(TextCodec codec) : m_codec(std::move(codec)) {}
 
 ProfileText::ProfileText(const QByteArray &fileBytes, TextCodec codec) : m_codec(std::move(codec))

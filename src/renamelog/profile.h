@@ -11,6 +11,9 @@
 
 namespace torvane {
 
+// What the profile format trims from both ends of names and values.
+bool isProfileBlank(QChar c);
+
 // The text of one private-profile file, read by the rules the Windows profile functions follow
 // and edited one key at a time so that every other byte stays as it was. Keys compare exactly
 // (file names are case-sensitive here); section names ignore letter case.

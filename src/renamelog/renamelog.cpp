@@ -32,12 +32,7 @@ IniWrite refused(ProfileText::Refusal refusal)
 
 bool readsBackAsKey(QStringView fileName)
 {
-    if (fileName.contains(u'='))
-        return false;
-    if (fileName.isEmpty())
-        return true;
-    const char16_t c = fileName.back().unicode();
-    return !(c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1a);
+    return !fileName.contains(u'=') && (fileName.isEmpty() || !isProfileBlank(fileName.back()));
 }
 
 RenameLog::RenameLog(QString path) : m_path(std::move(path)) {}

@@ -32,8 +32,6 @@ struct UndoResult
     QList<UndoLeft> left; // entries kept in the log
     FsResult kept;        // whether the log could be cut down to the entries left
     bool logDeleted = false;
-
-    bool logRead() const { return status == Done; }
 };
 
 // Renames every file of `folder` that `log` records back to its former name, and deletes the
