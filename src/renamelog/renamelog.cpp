@@ -199,6 +199,7 @@ IniBatch RenameLog::put(QStringView section, const std::vector<IniPair> &pairs,
         }
         m_stamp = file.stamp().value_or(FileStamp{0, 0, -1});
         m_file = std::move(file);
+        m_folderEntryDue = true;
         m_text = std::move(fresh);
         return written(FsResult::success());
     }
@@ -328,7 +329,18 @@ FsResult RenameLog::flush()
         return FsResult::success();
     if (FsResult synced = m_file.sync(); !synced)
         return synced;
-    return flushFolder(QFileInfo(m_path).path());
+    FsResult folder = flushFolder(QFileInfo(m_path).path());
+    m_folderEntryDue = m_folderEntryDue && !folder;
+    return folder;
+}
+
+FsResult RenameLog::sync()
+{
+    if (m_folderEntryDue)
+        return flush();
+    if (!m_text || !m_file.isOpen())
+        return FsResult::success();
+    return m_file.sync();
 }
 
 } // namespace torvane

@@ -119,6 +119,9 @@ public:
 
     // Puts what was written on the disk, the log's folder entry included.
     FsResult flush();
+    // Puts the entries written so far on the disk: the file's data, and its folder entry the
+    // first time after this object created the file. Cheaper than flush() once the entry is there.
+    FsResult sync();
     // Lets go of the file; the next call opens it again.
     void close();
 
@@ -131,6 +134,7 @@ private:
 
     QString m_path;
     DurableFile m_file;
+    bool m_folderEntryDue = false; // created here, folder entry not yet on the disk
     FileStamp m_stamp;
     std::unique_ptr<ProfileText> m_text;
 };

@@ -115,7 +115,9 @@ QString Messages::undo(const UndoResult &result)
     const qsizetype count = result.left.size();
     for (qsizetype i = 0; i < count && i < listedLines; ++i) {
         const UndoLeft &left = result.left[i];
-        if (left.formerPath.isEmpty())
+        if (left.name.isEmpty())
+            lines.append(tr("読めない記録があります（%1）。").arg(reason(left.result)));
+        else if (left.formerPath.isEmpty())
             lines.append(tr("%1 の記録を読めません（%2）。").arg(left.name, reason(left.result)));
         else
             lines.append(tr("%1 を %2 に戻せません（%3）。")

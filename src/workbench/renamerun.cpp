@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace torvane {
 
@@ -19,18 +21,52 @@ namespace {
 
 // Attempts at a fresh log name when another process takes the chosen one first.
 constexpr int logNameAttempts = 20;
-// Most entries written ahead in one write.
-constexpr qsizetype maxBatch = 256;
+// Most entries written ahead, and put on the disk, in one batch.
+constexpr qsizetype maxBatch = 4096;
 
-// The log of one run, named when the first entries are due and created with them. It also
-// knows which names of the folder are taken, from one reading of the folder kept up to date as
-// the run renames: a row whose new name is taken fails before its entry is written, since an
-// entry whose rename never happened could, after a crash, send an unrelated file of that name
-// to the former one.
-class RunLog
+bool needsRename(const RenameRow &row)
+{
+    return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
+}
+
+// A new name of log form would make a user's file pass for a log: Undo would take it as the
+// latest run and log deletion would delete it.
+bool validNames(const RenameRow &row)
+{
+    return isValidFileName(row.formerName) && isValidFileName(row.newName) &&
+           !isLogName(row.newName);
+}
+
+// One planned row of a batch.
+struct Item
+{
+    qsizetype row;
+    FsResult refused; // a row that fails before its entry is written
+    qsizetype pair = -1;
+};
+
+// Rows planned together: their entries reach the disk with one write and one sync before any of
+// their files is renamed.
+struct Batch
+{
+    qsizetype next = 0; // the first row after the batch
+    std::vector<Item> items;
+    std::vector<IniPair> pairs;
+    IniBatch written;
+    FsResult synced;
+
+    bool entriesSafe() const { return written.write.ok() && synced.ok(); }
+};
+
+// Plans batches and writes their entries into the log of one run, named when the first entries
+// are due. It knows which names of the folder are taken from one reading of the folder, kept up
+// to date as if every planned rename succeeds; a failed rename puts that right (unplan). A row
+// whose new name is taken fails before its entry is written, since an entry whose rename never
+// happened could, after a crash, send an unrelated file of that name to the former one.
+class Planner
 {
 public:
-    explicit RunLog(const QString &folder) : m_folder(folder) {}
+    Planner(const QString &folder, const QList<RenameRow> &rows) : m_folder(folder), m_rows(rows) {}
 
     FsResult readFolder()
     {
@@ -39,11 +75,78 @@ public:
         if (!entries.result)
             return entries.result;
         m_entries = std::move(entries.names);
-        m_taken = QSet<QString>(m_entries.cbegin(), m_entries.cend());
+        m_present = QSet<QString>(m_entries.cbegin(), m_entries.cend());
+        m_taken = m_present;
         return FsResult::success();
     }
 
-    bool isTaken(const QString &name) const { return m_taken.contains(name); }
+    // Plans up to `limit` entries from row `from` on, writes them and puts them on the disk.
+    // Runs beside the renames of the batch before.
+    Batch plan(qsizetype from, qsizetype limit)
+    {
+        Batch batch;
+        QSet<QString> claimed;
+        qsizetype i = from;
+        for (; i < m_rows.size() && qsizetype(batch.pairs.size()) < limit; ++i) {
+            const RenameRow &row = m_rows[i];
+            if (!needsRename(row))
+                continue;
+            if (!validNames(row) || !readsBackAsKey(row.newName)) {
+                batch.items.push_back({i, FsResult::fromErrno(EINVAL)});
+                continue;
+            }
+            // Only a file the run saw gets an entry: one for a name that is gone would be left
+            // behind in the log with no file to give back.
+            if (!m_present.contains(row.formerName) || !m_taken.contains(row.formerName)) {
+                batch.items.push_back({i, FsResult::fromErrno(ENOENT)});
+                continue;
+            }
+            if (m_taken.contains(row.newName)) {
+                batch.items.push_back({i, FsResult::fromErrno(EEXIST)});
+                continue;
+            }
+            batch.items.push_back({i, {}, qsizetype(batch.pairs.size())});
+            batch.pairs.push_back(
+                IniPair{-1, joinPath(m_folder, row.newName), joinPath(m_folder, row.formerName)});
+            m_taken.remove(row.formerName);
+            m_taken.insert(row.newName);
+        }
+        batch.next = i;
+        if (batch.pairs.empty())
+            return batch;
+        batch.written = add(batch.pairs);
+        if (!batch.written.write.ok())
+            return batch;
+        batch.synced = m_log->sync();
+        // Rows the log refused (a name its encoding cannot hold) keep their names.
+        for (const Item &item : batch.items) {
+            if (item.pair >= 0 && batch.written.each[size_t(item.pair)] != IniWrite::Written)
+                unplanRow(m_rows[item.row]);
+        }
+        return batch;
+    }
+
+    // The planned renames of these items did not happen: their names are as they were.
+    void unplan(const Batch &batch, size_t fromItem)
+    {
+        for (size_t t = batch.items.size(); t-- > fromItem;) {
+            const Item &item = batch.items[t];
+            if (item.pair >= 0 && batch.written.each[size_t(item.pair)] == IniWrite::Written)
+                unplanRow(m_rows[item.row]);
+        }
+    }
+
+    FsResult takeBack(const std::vector<qsizetype> &entries) { return m_log->remove(entries); }
+
+    bool created() const { return m_created; }
+    RenameLog &file() { return *m_log; }
+
+private:
+    void unplanRow(const RenameRow &row)
+    {
+        m_taken.remove(row.newName);
+        m_taken.insert(row.formerName);
+    }
 
     IniBatch add(const std::vector<IniPair> &pairs)
     {
@@ -73,37 +176,14 @@ public:
         return batch;
     }
 
-    FsResult takeBack(const std::vector<qsizetype> &entries) { return m_log->remove(entries); }
-
-    void renamed(const QString &from, const QString &to)
-    {
-        m_taken.remove(from);
-        m_taken.insert(to);
-    }
-
-    bool created() const { return m_created; }
-    RenameLog &file() { return *m_log; }
-
-private:
     QString m_folder;
+    const QList<RenameRow> &m_rows;
     std::unique_ptr<RenameLog> m_log;
     bool m_created = false;
     QStringList m_entries;
-    QSet<QString> m_taken;
+    QSet<QString> m_present; // the folder as the run found it
+    QSet<QString> m_taken;   // and as it will be once the planned renames are done
 };
-
-bool needsRename(const RenameRow &row)
-{
-    return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
-}
-
-// A new name of log form would make a user's file pass for a log: Undo would take it as the
-// latest run and log deletion would delete it.
-bool validNames(const RenameRow &row)
-{
-    return isValidFileName(row.formerName) && isValidFileName(row.newName) &&
-           !isLogName(row.newName);
-}
 
 // Every rename leaves the log holding an entry for exactly the files renamed.
 class Run
@@ -132,27 +212,40 @@ public:
         }
     }
 
-    // Write-ahead: the entries of a batch of rows reach the log with one write before any of
-    // their files is renamed. A batch starts at one row and doubles while its renames succeed.
+    // Write-ahead: a batch's entries are on the disk before any of its files is renamed, and
+    // the next batch is planned, written and synced while this one's files are renamed. A batch
+    // starts at one row and doubles while its renames succeed.
     void withLog()
     {
         const auto first = std::find_if(m_rows.cbegin(), m_rows.cend(), needsRename);
         if (first == m_rows.cend())
             return;
-        if (const FsResult read = m_log.readFolder(); !read) {
+        if (const FsResult read = m_plan.readFolder(); !read) {
             m_out.stoppedBy = RenameFailure{first->formerName, read};
             return;
         }
-        qsizetype next = 0;
         qsizetype limit = 1;
-        while (next < m_rows.size() && !m_out.stoppedBy) {
-            if (runBatch(next, limit))
-                limit = std::min(limit * 2, maxBatch);
-            else
+        Batch batch = m_plan.plan(0, limit);
+        while (!m_out.stoppedBy) {
+            std::future<Batch> ahead;
+            limit = std::min(limit * 2, maxBatch);
+            if (batch.next < m_rows.size()) {
+                ahead = std::async(std::launch::async, &Planner::plan, &m_plan, batch.next, limit);
+            }
+            const std::optional<qsizetype> restart = renameBatch(batch, ahead);
+            if (restart) {
                 limit = 1;
+                if (m_out.stoppedBy || *restart >= m_rows.size())
+                    break;
+                batch = m_plan.plan(*restart, limit);
+                continue;
+            }
+            if (!ahead.valid())
+                break;
+            batch = ahead.get();
         }
-        if (m_log.created()) {
-            RenameLog &log = m_log.file();
+        if (m_plan.created()) {
+            RenameLog &log = m_plan.file();
             if (m_out.renamed.isEmpty()) {
                 // Every entry was taken back; a log without entries is no log.
                 log.close();
@@ -165,88 +258,69 @@ public:
     }
 
 private:
-    struct Item
+    // Reports the batch's refused rows and renames its files, in row order. When a rename
+    // fails, the entries of the renames that will not happen now (this batch's rest and the
+    // batch written ahead) are taken back and the row to plan from is returned; the run stops
+    // when they cannot be.
+    std::optional<qsizetype> renameBatch(const Batch &batch, std::future<Batch> &ahead)
     {
-        qsizetype row;
-        FsResult refused; // a row that fails before its entry is written
-        qsizetype pair = -1;
-    };
-
-    // Plans rows from `next` on, writes their entries and renames their files. Returns false
-    // when a rename failed; `next` is then the row after it, and the rows after that are
-    // planned again.
-    bool runBatch(qsizetype &next, qsizetype limit)
-    {
-        std::vector<Item> items;
-        std::vector<IniPair> pairs;
-        QSet<QString> claimed;
-        QSet<QString> freed;
-        qsizetype i = next;
-        for (; i < m_rows.size() && qsizetype(pairs.size()) < limit; ++i) {
-            const RenameRow &row = m_rows[i];
-            if (!needsRename(row))
-                continue;
-            if (!validNames(row) || !readsBackAsKey(row.newName)) {
-                items.push_back({i, FsResult::fromErrno(EINVAL)});
-                continue;
-            }
-            // A name that this batch frees is free on disk only once the batch has renamed.
-            if (freed.contains(row.newName))
-                break;
-            if (m_log.isTaken(row.newName) || claimed.contains(row.newName)) {
-                items.push_back({i, FsResult::fromErrno(EEXIST)});
-                continue;
-            }
-            items.push_back({i, {}, qsizetype(pairs.size())});
-            pairs.push_back(
-                IniPair{-1, joinPath(m_dir, row.newName), joinPath(m_dir, row.formerName)});
-            claimed.insert(row.newName);
-            freed.insert(row.formerName);
-        }
-        next = i;
-
-        IniBatch written;
-        if (!pairs.empty())
-            written = m_log.add(pairs);
-        for (size_t t = 0; t < items.size(); ++t) {
-            const Item &item = items[t];
+        for (size_t t = 0; t < batch.items.size(); ++t) {
+            const Item &item = batch.items[t];
             const RenameRow &row = m_rows[item.row];
             if (item.pair < 0) {
                 fail(row, item.refused);
                 continue;
             }
             const size_t k = size_t(item.pair);
-            if (written.each[k] == IniWrite::KeyExists || written.each[k] == IniWrite::BadText) {
-                fail(row,
-                     FsResult::fromErrno(written.each[k] == IniWrite::KeyExists ? EEXIST : EILSEQ));
+            const IniWrite::Status status = batch.written.each[k];
+            if (status == IniWrite::KeyExists || status == IniWrite::BadText) {
+                fail(row, FsResult::fromErrno(status == IniWrite::KeyExists ? EEXIST : EILSEQ));
                 continue;
             }
-            if (written.each[k] != IniWrite::Written) {
-                m_out.stoppedBy = RenameFailure{row.formerName, written.write.result};
-                return false;
+            if (!batch.entriesSafe()) {
+                const FsResult why =
+                    batch.written.write.ok() ? batch.synced : batch.written.write.result;
+                stopAfter(batch, t, ahead, why, row);
+                return item.row;
             }
             // The names were checked when the row was planned; its entry holds both paths.
-            const FsResult renamed = renameFile(pairs[k].value, pairs[k].key);
+            const FsResult renamed = renameFile(batch.pairs[k].value, batch.pairs[k].key);
             if (renamed) {
                 m_out.renamed.append(row.formerName);
-                m_log.renamed(row.formerName, row.newName);
                 continue;
             }
-            std::vector<qsizetype> pending;
-            for (size_t j = k; j < pairs.size(); ++j) {
-                if (written.entries[j] >= 0)
-                    pending.push_back(written.entries[j]);
-            }
-            if (const FsResult back = m_log.takeBack(pending); !back) {
-                m_out.stoppedBy = RenameFailure{row.formerName, back};
-                return false;
-            }
-            if (!stopOnFolderFailure(row, renamed))
+            if (!stopAfter(batch, t, ahead, {}, row) && !stopOnFolderFailure(row, renamed))
                 fail(row, renamed);
-            next = item.row + 1;
-            return false;
+            return item.row + 1;
         }
-        return true;
+        return std::nullopt;
+    }
+
+    // Takes back the entries from item `t` of `batch` on and those of the batch written ahead,
+    // whose renames will not happen. Stops the run with `why` when it is a failure, or with
+    // the failure to take them back. Returns whether the run stopped.
+    bool stopAfter(const Batch &batch, size_t t, std::future<Batch> &ahead, const FsResult &why,
+                   const RenameRow &row)
+    {
+        std::vector<qsizetype> pending;
+        const auto collect = [&](const Batch &b, size_t from) {
+            for (size_t j = from; j < b.items.size(); ++j) {
+                const qsizetype pair = b.items[j].pair;
+                if (pair >= 0 && b.written.entries[size_t(pair)] >= 0)
+                    pending.push_back(b.written.entries[size_t(pair)]);
+            }
+        };
+        collect(batch, t);
+        m_plan.unplan(batch, t);
+        if (ahead.valid()) {
+            const Batch next = ahead.get();
+            collect(next, 0);
+            m_plan.unplan(next, 0);
+        }
+        const FsResult back = m_plan.created() ? m_plan.takeBack(pending) : FsResult::success();
+        if (!why.ok() || !back.ok())
+            m_out.stoppedBy = RenameFailure{row.formerName, why.ok() ? back : why};
+        return m_out.stoppedBy.has_value();
     }
 
     bool stopOnFolderFailure(const RenameRow &row, const FsResult &result)
@@ -265,7 +339,7 @@ private:
     QString m_dir;
     const QList<RenameRow> &m_rows;
     RenameRunResult &m_out;
-    RunLog m_log{m_dir};
+    Planner m_plan{m_dir, m_rows};
 };
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "renamelog/renamelog.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace torvane {
@@ -17,25 +20,58 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Pending
+// Where an entry of the log stands, worked out before anything is renamed.
+struct Step
 {
-    QString name;
-    QString target;
+    QString name;   // the file's name now (the entry's key)
+    QString former; // its name before the run
     qsizetype entry;
+    bool carriedOut; // the run did this rename; before that is known, whether the file is there
     FsResult result;
 };
 
-// The bare name of a logged former path when it lies directly in `folder`; a log is a file
-// anyone can put in a folder, so it must not move files anywhere else.
-std::optional<QString> formerNameIn(const QString &folder, const QString &formerPath)
+// The folders that the log's paths name, compared with the undo's folder by identity, so that a
+// run through a link to the folder is undone through the folder's own path and the other way.
+class SameFolder
 {
-    if (!formerPath.startsWith(u'/'))
+public:
+    explicit SameFolder(const QString &folder) : m_folder(folder)
+    {
+        if (const auto stamp = folderStamp(folder))
+            m_id = {stamp->device, stamp->inode};
+    }
+
+    bool operator()(const QString &spelling)
+    {
+        if (spelling == m_folder)
+            return true;
+        const auto known = m_seen.constFind(spelling);
+        if (known != m_seen.cend())
+            return *known;
+        const auto stamp = folderStamp(spelling);
+        const bool same = m_id && stamp && *m_id == std::pair(stamp->device, stamp->inode);
+        m_seen.insert(spelling, same);
+        return same;
+    }
+
+private:
+    QString m_folder;
+    std::optional<std::pair<quint64, quint64>> m_id;
+    QHash<QString, bool> m_seen;
+};
+
+// The bare name of a logged path when it lies directly in the folder; a log is a file anyone
+// can put in a folder, so it must not move files anywhere else.
+std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
+{
+    if (!path.startsWith(u'/'))
         return std::nullopt;
-    const QString clean = cleanPath(formerPath);
-    const QFileInfo info(clean);
-    if (info.path() != folder || !isValidFileName(info.fileName()))
+    const QString clean = cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    const QString name = clean.sliced(slash + 1);
+    if (!isValidFileName(name) || !inFolder(slash == 0 ? u"/"_s : clean.first(slash)))
         return std::nullopt;
-    return info.fileName();
+    return name;
 }
 
 // The name a case-only rename passes through, for a former name in `folder`.
@@ -43,31 +79,6 @@ QString caseTempName(const QString &folder, const QString &name)
 {
     return QFileInfo(caseRenameTempPath(joinPath(folder, name))).fileName();
 }
-
-// Tells the temporary names of case-only renames apart from other names without reading every
-// entry of the log.
-class CaseTempShape
-{
-public:
-    explicit CaseTempShape(const QString &folder)
-    {
-        const QString marker = QString(QChar(1));
-        const QString sample = caseTempName(folder, marker);
-        const qsizetype at = sample.indexOf(marker);
-        m_prefix = sample.first(at);
-        m_suffix = sample.sliced(at + 1);
-    }
-
-    bool matches(const QString &name) const
-    {
-        return name.size() > m_prefix.size() + m_suffix.size() && name.startsWith(m_prefix) &&
-               name.endsWith(m_suffix);
-    }
-
-private:
-    QString m_prefix;
-    QString m_suffix;
-};
 
 } // namespace
 
@@ -98,11 +109,18 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         return out;
     }
     out.status = UndoResult::Done;
+    QSet<QString> files(walk.names.cbegin(), walk.names.cend());
 
-    std::vector<Pending> pending;
+    // Every entry is found by the name of its file, as the log's reader finds a key; entries
+    // that no file answers for are read from the whole log only when there are any.
+    std::vector<Step> steps;
     QSet<qsizetype> leftEntries;
-    const CaseTempShape caseTemp(dir);
-    bool tempsSeen = false;
+    QSet<qsizetype> seen;
+    SameFolder inFolder(dir);
+    const auto leaveEntry = [&](qsizetype entry, UndoLeft left) {
+        out.left.append(std::move(left));
+        leftEntries.insert(entry);
+    };
     for (const QString &name : walk.names) {
         // The run never logs such a name; looked up, it would answer for another file's entry.
         if (!readsBackAsKey(name))
@@ -110,64 +128,125 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         const IniRead read = file.read(joinPath(dir, name));
         switch (read.status) {
         case IniRead::Missing:
-            tempsSeen = tempsSeen || caseTemp.matches(name);
             continue;
         case IniRead::Unreadable:
             out.status = UndoResult::LogUnreadable;
             out.problem = read.result;
             return out;
         case IniRead::BadValue:
-            out.left.append({name, QString(), FsResult::fromErrno(EILSEQ)});
-            leftEntries.insert(read.entry);
+            seen.insert(read.entry);
+            leaveEntry(read.entry, {name, QString(), FsResult::fromErrno(EILSEQ)});
             continue;
         case IniRead::Found:
             break;
         }
-        const auto former = formerNameIn(dir, read.value);
-        if (!former) {
-            out.left.append({name, read.value, FsResult::fromErrno(EXDEV)});
-            leftEntries.insert(read.entry);
-        } else if (*former != name) {
-            pending.push_back({name, *former, read.entry, {}});
+        seen.insert(read.entry);
+        if (const auto former = nameIn(inFolder, read.value))
+            steps.push_back({name, *former, read.entry, true, {}});
+        else
+            leaveEntry(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
+    }
+    if (seen.size() < logged.entries) {
+        QSet<QString> keys;
+        for (const Step &step : steps)
+            keys.insert(step.name);
+        for (IniPair &pair : file.entries()) {
+            if (seen.contains(pair.entry))
+                continue;
+            seen.insert(pair.entry);
+            const auto name = nameIn(inFolder, pair.key);
+            const auto former = nameIn(inFolder, pair.value);
+            if (!name || !former) {
+                leaveEntry(pair.entry, {QFileInfo(pair.key).fileName(), pair.value,
+                                        FsResult::fromErrno(EXDEV)});
+                continue;
+            }
+            // With one key twice, the first answers for it; the others were never the run's.
+            if (keys.contains(*name))
+                continue;
+            keys.insert(*name);
+            // Written through another spelling of the folder, the file may be there all the same.
+            steps.push_back({*name, *former, pair.entry, files.contains(*name), {}});
+        }
+        for (qsizetype i = 0; i < logged.entries; ++i) {
+            if (!seen.contains(i))
+                leaveEntry(i, {QString(), QString(), FsResult::fromErrno(EILSEQ)});
         }
     }
 
-    // A case-only rename cut off between its two steps left the file under a temporary name.
-    if (tempsSeen) {
-        const QSet<QString> names(walk.names.cbegin(), walk.names.cend());
-        for (const IniPair &pair : file.entries()) {
-            const auto former = formerNameIn(dir, pair.value);
-            if (former && names.contains(caseTempName(dir, *former)))
-                pending.push_back({caseTempName(dir, *former), *former, pair.entry, {}});
+    // In log order, which is the order of the renames: a file took a name only once the file
+    // that had it was renamed away, so an entry whose name an earlier entry's file never gave
+    // up was not carried out, whatever file has that name now.
+    std::sort(steps.begin(), steps.end(),
+              [](const Step &a, const Step &b) { return a.entry < b.entry; });
+    QSet<QString> stillHeld;
+    for (Step &step : steps) {
+        if (step.name == step.former) {
+            step.carriedOut = false;
+            continue;
         }
+        step.carriedOut = step.carriedOut && !stillHeld.contains(step.name);
+        if (!step.carriedOut)
+            stillHeld.insert(step.former);
     }
 
-    // A file's former name may be held by another file that is itself waiting to go back.
+    // Back in reverse order, which frees each name before the file that had it comes back; a
+    // rename that still fails is tried again while any other succeeds.
+    std::vector<Step *> pending;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (it->carriedOut)
+            pending.push_back(&*it);
+    }
     bool progress = true;
     bool folderFailed = false;
+    FsResult folderFailure;
     while (progress && !pending.empty() && !folderFailed) {
         progress = false;
-        std::vector<Pending> waiting;
-        for (Pending &p : pending) {
+        std::vector<Step *> waiting;
+        for (Step *step : pending) {
             if (!folderFailed) {
-                p.result = renameInFolder(dir, p.name, p.target);
-                if (p.result) {
-                    out.restored.append(p.target);
+                step->result = renameInFolder(dir, step->name, step->former);
+                if (step->result) {
+                    out.restored.append(step->former);
                     progress = true;
                     continue;
                 }
-                folderFailed = isFolderFailure(dir, p.result);
+                folderFailed = isFolderFailure(dir, step->result);
+                if (folderFailed)
+                    folderFailure = step->result;
+            } else {
+                step->result = folderFailure;
             }
-            waiting.push_back(std::move(p));
+            waiting.push_back(step);
         }
         pending.swap(waiting);
     }
-    for (const Pending &p : pending) {
-        out.left.append({p.name, joinPath(dir, p.target), p.result});
-        leftEntries.insert(p.entry);
+    for (const Step *step : pending) {
+        out.left.append({step->name, joinPath(dir, step->former), step->result});
+        leftEntries.insert(step->entry);
+    }
+
+    // An entry not carried out is done when its file has its former name. A case-only rename
+    // cut off between its two steps left the file under a temporary name; anything else means
+    // the file is gone, and the entry stays for the user to see.
+    for (const Step &step : steps) {
+        if (step.carriedOut || (!folderFailed && pathExists(joinPath(dir, step.former))))
+            continue;
+        const QString temp = caseTempName(dir, step.former);
+        FsResult result = folderFailed           ? folderFailure
+                          : files.contains(temp) ? renameInFolder(dir, temp, step.former)
+                                                 : FsResult::fromErrno(ENOENT);
+        if (result) {
+            out.restored.append(step.former);
+            continue;
+        }
+        out.left.append({step.name, joinPath(dir, step.former), result});
+        leftEntries.insert(step.entry);
     }
 
     if (out.left.isEmpty()) {
+        // The renames back reach the disk before the log that could redo them is gone.
+        static_cast<void>(flushFolder(dir));
         file.close();
         // A log that cannot be deleted holds only entries of files now renamed back; the next
         // Undo finds nothing to do in it and tries again.
@@ -175,8 +254,7 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         return out;
     }
     std::vector<qsizetype> done;
-    const qsizetype count = file.summary().entries;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < logged.entries; ++i) {
         if (!leftEntries.contains(i))
             done.push_back(i);
     }

@@ -104,15 +104,19 @@ void MessagesTest::undo_data()
     UndoResult left = noLog;
     left.status = UndoResult::Done;
     left.left = {{u"X2.jpg"_s, u"/x/b.jpg"_s, FsResult::fromErrno(EEXIST)},
-                 {u"X3.jpg"_s, QString(), FsResult::fromErrno(EILSEQ)}};
+                 {u"X3.jpg"_s, QString(), FsResult::fromErrno(EILSEQ)},
+                 {u"X4.jpg"_s, u"/x/d.jpg"_s, FsResult::fromErrno(ENOENT)},
+                 {QString(), QString(), FsResult::fromErrno(EILSEQ)}};
     QTest::newRow("entries stay")
         << left
         << u"X2.jpg を /x/b.jpg に戻せません（同じ名前のものがすでにあります）。\n"
            u"X3.jpg の記録を読めません（ログの文字コードで書けない文字があります）。\n"
+           u"X4.jpg を /x/d.jpg に戻せません（見つかりません）。\n"
+           u"読めない記録があります（ログの文字コードで書けない文字があります）。\n"
            u"戻せなかったファイルの記録は Rename.log に残してあります。"_s;
 
     UndoResult whole = left;
-    whole.left.removeLast();
+    whole.left.resize(1);
     whole.kept = FsResult::fromErrno(EROFS);
     QTest::newRow("log kept whole")
         << whole

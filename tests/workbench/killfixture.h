@@ -8,15 +8,16 @@
 // The folder a killed run works on, and its rows. Each file holds its own name.
 inline QStringList killFixtureFiles()
 {
-    return {QStringLiteral("a.jpg"),    QStringLiteral("b.jpg"),     QStringLiteral("c.jpg"),
-            QStringLiteral("d.jpg"),    QStringLiteral("e.jpg"),     QStringLiteral("f.jpg"),
-            QStringLiteral("g.jpg"),    QStringLiteral("taken.jpg"), QStringLiteral("Rename.log"),
-            QStringLiteral("00002.jpg")};
+    return {QStringLiteral("a.jpg"),      QStringLiteral("b.jpg"),    QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg"),      QStringLiteral("e.jpg"),    QStringLiteral("f.jpg"),
+            QStringLiteral("g.jpg"),      QStringLiteral("h.jpg"),    QStringLiteral("taken.jpg"),
+            QStringLiteral("Rename.log"), QStringLiteral("00002.jpg")};
 }
 
 // Batches of entries are written ahead one, two, four rows at a time; the rows are laid out so
 // that the kill points fall on every kind of step: the first entry, a rename inside a batch, a
-// rename that fails with later entries of its batch pending, the taking back of those entries.
+// rename that fails with later entries of its batch pending, the taking back of those entries,
+// a row that takes a name freed by the row before it.
 inline QList<torvane::RenameRow> killFixtureRows()
 {
     using R = torvane::RenameRow;
@@ -26,8 +27,10 @@ inline QList<torvane::RenameRow> killFixtureRows()
         R{QStringLiteral("c.jpg"), QStringLiteral(".Jpg"), true},
         R{QStringLiteral("d.jpg"), QStringLiteral("c.jpg"), true}, // takes c's old name
         R{QStringLiteral("f.jpg"), QStringLiteral("F.Jpg"), true},
-        R{QStringLiteral("gone.jpg"), QStringLiteral("x.jpg"), true}, // fails: entries taken back
+        // Fails after its entry is written: the entries after it are taken back.
+        R{QStringLiteral("h.jpg"), QString(300, u'x') + QStringLiteral(".jpg"), true},
         R{QStringLiteral("g.jpg"), QStringLiteral("G.Jpg"), true},
+        R{QStringLiteral("gone.jpg"), QStringLiteral("x.jpg"), true},   // no such file: refused
         R{QStringLiteral("b.jpg"), QStringLiteral("taken.jpg"), true},  // refused up front
         R{QStringLiteral("Rename.log"), QStringLiteral("R.Log"), true}, // left alone
         R{QStringLiteral("e.jpg"), QStringLiteral("E.Jpg"), false},

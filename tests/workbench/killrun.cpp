@@ -1,14 +1,23 @@
 // Runs the fixture's renames with a log in the folder given as the argument, and kills itself
 // with SIGKILL at the step that TORVANE_KILL_AT names (counting entry writes, log creation,
-// renames and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// syncs, renames and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+//
+// It also checks the order a power cut needs: a file is renamed only once its entry and the
+// log's folder entry are on the disk. A rename before that ends the program with exit code 3.
 #include "killfixture.h"
 
 #include <QString>
 
+#include <atomic>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,18 +25,63 @@ namespace {
 
 long killAt = -1;
 bool killAfter = false;
-long steps = 0;
+std::atomic<long> steps{0};
 
-void before()
+// The log's bytes as the process wrote them, and how much of them a sync has put on the disk.
+std::mutex logMutex;
+std::string logBytes;
+size_t syncedBytes = 0;
+bool logCreated = false;
+bool folderSynced = false;
+
+long before()
 {
-    if (++steps == killAt && !killAfter)
+    const long step = ++steps;
+    if (step == killAt && !killAfter)
+        std::raise(SIGKILL);
+    return step;
+}
+
+void after(long step)
+{
+    if (step == killAt && killAfter)
         std::raise(SIGKILL);
 }
 
-void after()
+bool isLogFd(int fd)
 {
-    if (steps == killAt && killAfter)
-        std::raise(SIGKILL);
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n < 4)
+        return false;
+    target[n] = 0;
+    return std::strcmp(target + n - 4, ".log") == 0;
+}
+
+bool isFolderFd(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void outOfOrder(const char *what, const char *from, const char *to)
+{
+    std::fprintf(stderr, "renamed before %s was on the disk: %s -> %s\n", what, from, to);
+    std::fflush(stderr);
+    _exit(3);
+}
+
+void checkRename(const char *from, const char *to)
+{
+    const std::lock_guard lock(logMutex);
+    if (!logCreated || !folderSynced)
+        outOfOrder("the log's folder entry", from, to);
+    const std::string entry = std::string(to) + '=' + from + "\r\n";
+    const size_t at = logBytes.find(entry);
+    if (at == std::string::npos || at + entry.size() > syncedBytes)
+        outOfOrder("its entry", from, to);
 }
 
 } // namespace
@@ -38,45 +92,97 @@ int __real_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char
                      unsigned int flags);
 int __real_ftruncate(int fd, off_t length);
 int __real_open(const char *path, int flags, ...);
+int __real_fdatasync(int fd);
+int __real_fsync(int fd);
 
 ssize_t __wrap_pwrite(int fd, const void *buf, size_t count, off_t offset)
 {
-    before();
+    const long step = before();
     const ssize_t result = __real_pwrite(fd, buf, count, offset);
-    after();
+    if (result > 0 && isLogFd(fd)) {
+        const std::lock_guard lock(logMutex);
+        const size_t end = size_t(offset) + size_t(result);
+        if (logBytes.size() < end)
+            logBytes.resize(end);
+        logBytes.replace(size_t(offset), size_t(result), static_cast<const char *>(buf),
+                         size_t(result));
+        syncedBytes = std::min(syncedBytes, size_t(offset));
+    }
+    after(step);
     return result;
 }
 
 int __wrap_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
                      unsigned int flags)
 {
-    before();
+    checkRename(oldpath, newpath);
+    const long step = before();
     const int result = __real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
-    after();
+    after(step);
     return result;
 }
 
 int __wrap_ftruncate(int fd, off_t length)
 {
-    before();
+    const long step = before();
     const int result = __real_ftruncate(fd, length);
-    after();
+    if (result == 0 && isLogFd(fd)) {
+        const std::lock_guard lock(logMutex);
+        logBytes.resize(size_t(length));
+        syncedBytes = std::min(syncedBytes, size_t(length));
+    }
+    after(step);
     return result;
 }
 
 int __wrap_open(const char *path, int flags, ...)
 {
     mode_t mode = 0;
+    long step = 0;
     if (flags & O_CREAT) {
         va_list args;
         va_start(args, flags);
         mode = mode_t(va_arg(args, int));
         va_end(args);
-        before();
+        step = before();
     }
     const int result = __real_open(path, flags, mode);
-    if (flags & O_CREAT)
-        after();
+    if (flags & O_CREAT) {
+        if (result >= 0 && isLogFd(result)) {
+            const std::lock_guard lock(logMutex);
+            logCreated = true;
+            folderSynced = false;
+            logBytes.clear();
+            syncedBytes = 0;
+        }
+        after(step);
+    }
+    return result;
+}
+
+int __wrap_fdatasync(int fd)
+{
+    const bool log = isLogFd(fd);
+    const long step = before();
+    const int result = __real_fdatasync(fd);
+    if (result == 0 && log) {
+        const std::lock_guard lock(logMutex);
+        syncedBytes = logBytes.size();
+    }
+    after(step);
+    return result;
+}
+
+int __wrap_fsync(int fd)
+{
+    const bool folder = isFolderFd(fd);
+    const long step = before();
+    const int result = __real_fsync(fd);
+    if (result == 0 && folder) {
+        const std::lock_guard lock(logMutex);
+        folderSynced = logCreated;
+    }
+    after(step);
     return result;
 }
 }

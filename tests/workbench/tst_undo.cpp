@@ -78,6 +78,10 @@ private Q_SLOTS:
     void namesNoEntryCanHaveAreLeftAlone();
     void onlyIntoItsOwnFolder();
     void unrestoredEntriesStay();
+    void otherSpellingOfTheFolder_data();
+    void otherSpellingOfTheFolder();
+    void chainCutOff_data();
+    void chainCutOff();
     void caseRenameCutOff();
     void badLogs_data();
     void badLogs();
@@ -188,9 +192,14 @@ void UndoTest::keysAreExact()
 {
     TestDir dir;
     createNamed(dir, {u"aa.jpg"_s});
-    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s}));
-    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
-    QCOMPARE(dir.entries(), QStringList{u"aa.jpg"_s});
+    const QByteArray log = logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s});
+    dir.createFile(u"Rename.log"_s, log);
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    // The logged file is gone: its entry stays and the user is told.
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"aa.jpg"_s}));
+    QCOMPARE(undone.left.size(), 1);
+    QCOMPARE(undone.left[0].result.code, ENOENT);
+    QCOMPARE(dir.read(u"Rename.log"_s), log);
 }
 
 void UndoTest::namesNoEntryCanHaveAreLeftAlone_data()
@@ -252,21 +261,91 @@ void UndoTest::unrestoredEntriesStay()
                    logOf(dir.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QCOMPARE(undone.restored, QStringList{u"a.jpg"_s});
-    QCOMPARE(undone.left.size(), 1);
+    QCOMPARE(undone.left.size(), 2);
     QCOMPARE(undone.left[0].name, u"X2.jpg"_s);
     QCOMPARE(undone.left[0].formerPath, dir.filePath(u"b.jpg"_s));
     QCOMPARE(undone.left[0].result.code, EEXIST);
+    // Neither name is there: the file was moved or deleted since.
+    QCOMPARE(undone.left[1].name, u"X3.jpg"_s);
+    QCOMPARE(undone.left[1].result.code, ENOENT);
     QVERIFY(undone.kept.ok());
     QVERIFY(!undone.logDeleted);
     QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"X2.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(dir.read(u"X2.jpg"_s), QByteArray("X2.jpg"));
-    QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s}));
+    QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
 
-    // Once the way is free, the next undo finishes the job.
+    // Once the way is free, the next undo gives X2.jpg back; the gone file's entry still stays.
     QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
     const UndoResult again = undoLatestRun(dir.path(), {u"Rename.log"_s, u"X2.jpg"_s});
     QCOMPARE(again.restored, QStringList{u"b.jpg"_s});
-    QVERIFY(again.logDeleted);
+    QVERIFY(!again.logDeleted);
+    QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X3.jpg=c.jpg"_s}));
+}
+
+void UndoTest::otherSpellingOfTheFolder_data()
+{
+    QTest::addColumn<QString>("runThrough");
+    QTest::addColumn<QString>("undoThrough");
+    QTest::newRow("run through a link, undo through the folder") << u"link"_s << u"real"_s;
+    QTest::newRow("run through the folder, undo through a link") << u"real"_s << u"link"_s;
+    QTest::newRow("run through a link, undo through another") << u"link"_s << u"link2"_s;
+}
+
+void UndoTest::otherSpellingOfTheFolder()
+{
+    QFETCH(QString, runThrough);
+    QFETCH(QString, undoThrough);
+    TestDir dir;
+    dir.createFolder(u"real"_s);
+    createNamed(dir, {u"real/a.jpg"_s, u"real/b.jpg"_s});
+    QVERIFY(QFile::link(dir.filePath(u"real"_s), dir.filePath(u"link"_s)));
+    QVERIFY(QFile::link(dir.filePath(u"link"_s), dir.filePath(u"link2"_s)));
+    const auto run =
+        runRenames(dir.filePath(runThrough),
+                   {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}}, LogMode::On);
+    QCOMPARE(run.renamed.size(), 2);
+    const UndoResult undone = undoLatestRun(dir.filePath(undoThrough), {u"Rename.log"_s});
+    QVERIFY(!tellsUser(undone));
+    QCOMPARE(undone.restored.size(), 2);
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(QDir(dir.filePath(u"real"_s)).entryList(QDir::Files),
+             (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QVERIFY(allBack(dir, u"real"_s));
+}
+
+void UndoTest::chainCutOff_data()
+{
+    // The run renamed X.jpg to Y.jpg, then Z.jpg to the name so freed. Files are "name:holds".
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("logDeleted");
+    const QStringList start{u"X.jpg:X.jpg"_s, u"Z.jpg:Z.jpg"_s};
+    QTest::newRow("cut off before either rename") << start << start << true;
+    QTest::newRow("cut off between them")
+        << QStringList{u"Y.jpg:X.jpg"_s, u"Z.jpg:Z.jpg"_s} << start << true;
+    QTest::newRow("both done") << QStringList{u"X.jpg:Z.jpg"_s, u"Y.jpg:X.jpg"_s} << start << true;
+    // X.jpg still holds its own file: it must not take Z.jpg's place.
+    QTest::newRow("cut off before either, Z.jpg gone since")
+        << QStringList{u"X.jpg:X.jpg"_s} << QStringList{u"X.jpg:X.jpg"_s} << false;
+}
+
+void UndoTest::chainCutOff()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, after);
+    QFETCH(bool, logDeleted);
+    TestDir dir;
+    for (const QString &file : files)
+        dir.createFile(file.section(u':', 0, 0), file.section(u':', 1).toUtf8());
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"Y.jpg=X.jpg"_s, u"X.jpg=Z.jpg"_s}));
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QCOMPARE(undone.logDeleted, logDeleted);
+    QStringList found;
+    for (const QString &name : dir.entries()) {
+        if (name != u"Rename.log"_s)
+            found.append(name + u':' + QString::fromUtf8(dir.read(name)));
+    }
+    QCOMPARE(found, after);
 }
 
 void UndoTest::caseRenameCutOff()
@@ -337,10 +416,16 @@ void UndoTest::millionEntryLog()
     dir.createFile(u"n500000"_s, "o500000");
     dir.createFile(u"n999999"_s, "o999999");
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
-    QVERIFY(!tellsUser(undone));
     QCOMPARE(undone.restored.size(), 3);
-    QCOMPARE(dir.entries(), (QStringList{u"o0"_s, u"o500000"_s, u"o999999"_s}));
+    // The other files are gone; their entries stay.
+    QCOMPARE(undone.left.size(), 999997);
+    QVERIFY(undone.kept.ok());
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"o0"_s, u"o500000"_s, u"o999999"_s}));
     QVERIFY(allBack(dir));
+    const QByteArray kept = dir.read(u"Rename.log"_s);
+    QVERIFY(kept.startsWith(QByteArray("[renames]\r\n" + d + "/n1=" + d + "/o1\r\n")));
+    QVERIFY(!kept.contains(QByteArray(d + "/n500000=")));
+    QCOMPARE(kept.count('\n'), 999998);
 }
 
 void UndoTest::hugeLogIsRefused()
