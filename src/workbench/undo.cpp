@@ -41,6 +41,8 @@ public:
             m_id = {stamp->device, stamp->inode};
     }
 
+    const QString &folder() const { return m_folder; }
+
     bool operator()(const QString &spelling)
     {
         if (spelling == m_folder)
@@ -66,6 +68,14 @@ std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
 {
     if (!path.startsWith(u'/'))
         return std::nullopt;
+    // The run writes clean paths of the folder as it was given; only others need cleaning.
+    const QString &folder = inFolder.folder();
+    if (path.size() > folder.size() + 1 && path.startsWith(folder) && path[folder.size()] == u'/' &&
+        folder != u"/"_s) {
+        const QString name = path.sliced(folder.size() + 1);
+        if (!name.contains(u'/'))
+            return isValidFileName(name) ? std::optional(name) : std::nullopt;
+    }
     const QString clean = cleanPath(path);
     const qsizetype slash = clean.lastIndexOf(u'/');
     const QString name = clean.sliced(slash + 1);
@@ -111,66 +121,66 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     out.status = UndoResult::Done;
     QSet<QString> files(walk.names.cbegin(), walk.names.cend());
 
-    // Every entry is found by the name of its file, as the log's reader finds a key; entries
-    // that no file answers for are read from the whole log only when there are any.
+    // Entries are read in one go and matched with the folder's files by name. Keys that the
+    // split at "=" cut (a folder holding "=") and entries that are not valid text are looked up
+    // by each file's name instead, as the log's reader finds a key.
     std::vector<Step> steps;
     QSet<qsizetype> leftEntries;
-    QSet<qsizetype> seen;
-    SameFolder inFolder(dir);
     const auto leaveEntry = [&](qsizetype entry, UndoLeft left) {
         out.left.append(std::move(left));
         leftEntries.insert(entry);
     };
-    for (const QString &name : walk.names) {
-        // The run never logs such a name; looked up, it would answer for another file's entry.
-        if (!readsBackAsKey(name))
+    SameFolder inFolder(dir);
+    QSet<QString> keys;
+    std::vector<bool> placed(size_t(logged.entries), false);
+    std::vector<IniPair> unplaced;
+    for (IniPair &pair : file.entries()) {
+        const auto name = nameIn(inFolder, pair.key);
+        const auto former = nameIn(inFolder, pair.value);
+        if (!name || !former) {
+            unplaced.push_back(std::move(pair));
             continue;
-        const IniRead read = file.read(joinPath(dir, name));
-        switch (read.status) {
-        case IniRead::Missing:
-            continue;
-        case IniRead::Unreadable:
-            out.status = UndoResult::LogUnreadable;
-            out.problem = read.result;
-            return out;
-        case IniRead::BadValue:
-            seen.insert(read.entry);
-            leaveEntry(read.entry, {name, QString(), FsResult::fromErrno(EILSEQ)});
-            continue;
-        case IniRead::Found:
-            break;
         }
-        seen.insert(read.entry);
-        if (const auto former = nameIn(inFolder, read.value))
-            steps.push_back({name, *former, read.entry, true, {}});
-        else
-            leaveEntry(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
+        placed[size_t(pair.entry)] = true;
+        // With one key twice, the first answers for it; the others were never the run's.
+        if (keys.contains(*name))
+            continue;
+        keys.insert(*name);
+        steps.push_back({*name, *former, pair.entry, files.contains(*name), {}});
     }
-    if (seen.size() < logged.entries) {
-        QSet<QString> keys;
-        for (const Step &step : steps)
-            keys.insert(step.name);
-        for (IniPair &pair : file.entries()) {
-            if (seen.contains(pair.entry))
+    if (std::find(placed.cbegin(), placed.cend(), false) != placed.cend()) {
+        for (const QString &name : walk.names) {
+            // The run never logs such a name; looked up, it would answer for another file's entry.
+            if (keys.contains(name) || !readsBackAsKey(name))
                 continue;
-            seen.insert(pair.entry);
-            const auto name = nameIn(inFolder, pair.key);
-            const auto former = nameIn(inFolder, pair.value);
-            if (!name || !former) {
+            const IniRead read = file.read(joinPath(dir, name));
+            if (read.status == IniRead::Unreadable) {
+                out.status = UndoResult::LogUnreadable;
+                out.problem = read.result;
+                return out;
+            }
+            if (read.status == IniRead::Missing || placed[size_t(read.entry)])
+                continue;
+            placed[size_t(read.entry)] = true;
+            const auto former =
+                read.status == IniRead::Found ? nameIn(inFolder, read.value) : std::nullopt;
+            if (former)
+                steps.push_back({name, *former, read.entry, true, {}});
+            else if (read.status == IniRead::Found)
+                leaveEntry(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
+            else
+                leaveEntry(read.entry, {name, QString(), FsResult::fromErrno(EILSEQ)});
+        }
+        for (const IniPair &pair : unplaced) {
+            if (!placed[size_t(pair.entry)]) {
+                placed[size_t(pair.entry)] = true;
                 leaveEntry(pair.entry, {QFileInfo(pair.key).fileName(), pair.value,
                                         FsResult::fromErrno(EXDEV)});
-                continue;
             }
-            // With one key twice, the first answers for it; the others were never the run's.
-            if (keys.contains(*name))
-                continue;
-            keys.insert(*name);
-            // Written through another spelling of the folder, the file may be there all the same.
-            steps.push_back({*name, *former, pair.entry, files.contains(*name), {}});
         }
-        for (qsizetype i = 0; i < logged.entries; ++i) {
-            if (!seen.contains(i))
-                leaveEntry(i, {QString(), QString(), FsResult::fromErrno(EILSEQ)});
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (!placed[i])
+                leaveEntry(qsizetype(i), {QString(), QString(), FsResult::fromErrno(EILSEQ)});
         }
     }
 
@@ -205,7 +215,8 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         std::vector<Step *> waiting;
         for (Step *step : pending) {
             if (!folderFailed) {
-                step->result = renameInFolder(dir, step->name, step->former);
+                // Both names were checked when the log was read.
+                step->result = renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
                 if (step->result) {
                     out.restored.append(step->former);
                     progress = true;
