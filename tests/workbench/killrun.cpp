@@ -1,6 +1,6 @@
 // Runs the fixture's renames with a log in the folder given as the argument, and kills itself
 // with SIGKILL at the step that TORVANE_KILL_AT names (counting entry writes, log creation,
-// renames and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// renames, links and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
 #include "killfixture.h"
 
 #include <QString>
@@ -37,6 +37,8 @@ ssize_t __real_pwrite(int fd, const void *buf, size_t count, off_t offset);
 int __real_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
                      unsigned int flags);
 int __real_ftruncate(int fd, off_t length);
+int __real_rename(const char *oldpath, const char *newpath);
+int __real_link(const char *oldpath, const char *newpath);
 int __real_open(const char *path, int flags, ...);
 
 ssize_t __wrap_pwrite(int fd, const void *buf, size_t count, off_t offset)
@@ -52,6 +54,23 @@ int __wrap_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char
 {
     before();
     const int result = __real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+    after();
+    return result;
+}
+
+// Where the kernel's no-replace flag is refused (FUSE), renames go through these.
+int __wrap_rename(const char *oldpath, const char *newpath)
+{
+    before();
+    const int result = __real_rename(oldpath, newpath);
+    after();
+    return result;
+}
+
+int __wrap_link(const char *oldpath, const char *newpath)
+{
+    before();
+    const int result = __real_link(oldpath, newpath);
     after();
     return result;
 }
