@@ -25,13 +25,13 @@ struct Pending
     FsResult result;
 };
 
-// The bare name of a logged former path when it lies directly in `folder`; a log is a file
-// anyone can put in a folder, so it must not move files anywhere else.
-std::optional<QString> formerNameIn(const QString &folder, const QString &formerPath)
+// The bare name of a logged path when it lies directly in `folder`; a log is a file anyone can
+// put in a folder, so it must not move files anywhere else.
+std::optional<QString> loggedNameIn(const QString &folder, const QString &loggedPath)
 {
-    if (!formerPath.startsWith(u'/'))
+    if (!loggedPath.startsWith(u'/'))
         return std::nullopt;
-    const QString clean = cleanPath(formerPath);
+    const QString clean = cleanPath(loggedPath);
     const QFileInfo info(clean);
     if (info.path() != folder || !isValidFileName(info.fileName()))
         return std::nullopt;
@@ -123,7 +123,7 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         case IniRead::Found:
             break;
         }
-        const auto former = formerNameIn(dir, read.value);
+        const auto former = loggedNameIn(dir, read.value);
         if (!former) {
             out.left.append({name, read.value, FsResult::fromErrno(EXDEV)});
             leftEntries.insert(read.entry);
@@ -132,13 +132,22 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         }
     }
 
-    // A case-only rename cut off between its two steps left the file under a temporary name.
+    // A case-only rename cut off between its two steps left the file under a temporary name:
+    // named after its former name when a run was cut off, after its new name when an undo was.
     if (tempsSeen) {
         const QSet<QString> names(walk.names.cbegin(), walk.names.cend());
         for (const IniPair &pair : file.entries()) {
-            const auto former = formerNameIn(dir, pair.value);
-            if (former && names.contains(caseTempName(dir, *former)))
-                pending.push_back({caseTempName(dir, *former), *former, pair.entry, {}});
+            const auto former = loggedNameIn(dir, pair.value);
+            if (!former)
+                continue;
+            const auto current = loggedNameIn(dir, pair.key);
+            for (const QString &from : {*former, current.value_or(*former)}) {
+                const QString temp = caseTempName(dir, from);
+                if (names.contains(temp)) {
+                    pending.push_back({temp, *former, pair.entry, {}});
+                    break;
+                }
+            }
         }
     }
 

@@ -1,13 +1,16 @@
-// Runs the fixture's renames with a log in the folder given as the argument, and kills itself
-// with SIGKILL at the step that TORVANE_KILL_AT names (counting entry writes, log creation,
-// renames, links and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// Runs the fixture's renames with a log in the folder given as the argument (with "--undo"
+// before it: undoes the folder's latest run instead), and kills itself with SIGKILL at the step
+// that TORVANE_KILL_AT names (counting entry writes, log creation, renames, links and entry
+// removals), before it or, with TORVANE_KILL_AFTER set, right after it.
 #include "killfixture.h"
+#include "workbench/undo.h"
 
 #include <QString>
 
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -102,11 +105,18 @@ int __wrap_open(const char *path, int flags, ...)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    const bool undo = argc == 3 && std::strcmp(argv[1], "--undo") == 0;
+    if (argc != 2 && !undo)
         return 2;
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("TORVANE_KILL_AFTER") != nullptr;
-    torvane::runRenames(QString::fromLocal8Bit(argv[1]), killFixtureRows(), torvane::LogMode::On);
-    return 0;
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    if (!undo) {
+        torvane::runRenames(folder, killFixtureRows(), torvane::LogMode::On);
+        return 0;
+    }
+    const torvane::FolderSearch names =
+        torvane::searchFolder(folder, QStringLiteral("*"), torvane::HiddenFiles::Include);
+    return torvane::undoLatestRun(folder, names.names).status == torvane::UndoResult::Done ? 0 : 1;
 }

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void refusesWithoutLoss();
     void undoAfterAKilledRun_data();
     void undoAfterAKilledRun();
+    void undoAfterAKilledUndo_data();
+    void undoAfterAKilledUndo();
     void storedNameIsTheCardsSpelling();
     void linkRepairFollowsCaseChanges();
 
@@ -293,6 +295,44 @@ void ExfatTest::undoAfterAKilledRun()
         QVERIFY2(dir.entries() == files, qPrintable(u"step %1: %2 -> %3"_s.arg(step).arg(
                                              renamed.join(u' '), dir.entries().join(u' '))));
         QCOMPARE(contents(dir), files);
+    }
+    QVERIFY2(cutInTwo, "no kill fell between the two steps of a case-only rename");
+}
+
+void ExfatTest::undoAfterAKilledUndo_data()
+{
+    QTest::addColumn<bool>("afterStep");
+    QTest::newRow("killed before the step") << false;
+    QTest::newRow("killed right after it") << true;
+}
+
+// Undo's own case-only renames pass through a temporary name too.
+void ExfatTest::undoAfterAKilledUndo()
+{
+    QFETCH(bool, afterStep);
+    const QStringList files{u"IMG_0001.JPG"_s, u"IMG_0002.JPG"_s, u"notes.TXT"_s};
+    const QList<RenameRow> rows{{u"IMG_0001.JPG"_s, u"img_0001.jpg"_s, true},
+                                {u"IMG_0002.JPG"_s, u"img_0002.jpg"_s, true},
+                                {u"notes.TXT"_s, u"notes.txt"_s, true}};
+    bool completed = false;
+    bool cutInTwo = false;
+    for (int step = 1; !completed; ++step) {
+        QVERIFY2(step < 100, "the undo never got to its end");
+        TestDir dir(m_card->path());
+        createNamed(dir, files);
+        QCOMPARE(runRenames(dir.path(), rows, LogMode::On).renamed, files);
+
+        const Outcome outcome = runKilled({u"--undo"_s, dir.path()}, step, afterStep);
+        QVERIFY(outcome != Outcome::Failed);
+        completed = outcome == Outcome::Completed;
+        const QStringList undone = dir.entries();
+        for (const RenameRow &row : rows)
+            cutInTwo = cutInTwo || undone.contains(caseTemp(dir, row.newName));
+        if (undone.contains(u"Rename.log"_s))
+            undoAll(dir);
+        QVERIFY2(dir.entries() == sorted(files), qPrintable(u"step %1: %2 -> %3"_s.arg(step).arg(
+                                                     undone.join(u' '), dir.entries().join(u' '))));
+        QCOMPARE(contents(dir), sorted(files));
     }
     QVERIFY2(cutInTwo, "no kill fell between the two steps of a case-only rename");
 }
