@@ -239,7 +239,10 @@ FsResult DurableFile::sync()
 {
     if (m_fd < 0)
         return FsResult::fromErrno(EBADF);
-    return ::fdatasync(m_fd) == 0 ? FsResult::success() : lastError();
+    // Some file systems cannot sync a file; what they hold is all there is to have.
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL)
+        return lastError();
+    return FsResult::success();
 }
 
 FsResult flushFolder(const QString &folder)

@@ -17,11 +17,39 @@ namespace torvane {
 
 namespace {
 
-bool sameFile(const QByteArray &a, const QByteArray &b)
+// Whether the folder of `path` holds an entry spelt exactly as the last piece of `path`; when
+// the folder cannot be read, the answer that refuses is given.
+bool hasEntrySpelt(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : path.first(slash);
+    const QByteArray name = path.sliced(slash + 1);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return true;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (name == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Whether `other`, the path of `path` with its name in another letter case, reaches the very
+// file at `path`. The inode number tells on most file systems, but FUSE ones like exfat-fuse
+// number each spelling apart: there a spelling that no entry has was found by folding its case.
+bool sameFileOtherCase(const QByteArray &path, const QByteArray &other)
 {
     struct stat sa, sb;
-    return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (::lstat(path.constData(), &sa) != 0 || ::lstat(other.constData(), &sb) != 0 ||
+        sa.st_dev != sb.st_dev)
+        return false;
+    return sa.st_ino == sb.st_ino || !hasEntrySpelt(other);
 }
 
 // The same text with the letter case of every letter flipped; equal to `name` when it has none.
@@ -41,8 +69,8 @@ bool foldsCase(const QString &path)
     const QString flipped = flipCase(name);
     if (flipped == name)
         return false;
-    return sameFile(encodeFileName(path),
-                    encodeFileName(joinPath(QFileInfo(path).path(), flipped)));
+    return sameFileOtherCase(encodeFileName(path),
+                             encodeFileName(joinPath(QFileInfo(path).path(), flipped)));
 }
 
 bool flagUnsupported(int code)
@@ -238,7 +266,7 @@ QString storedName(const QString &path)
     const QByteArray self = encodeFileName(path);
     for (const QString &name : all.names) {
         if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0 &&
-            sameFile(self, encodeFileName(joinPath(info.path(), name))))
+            sameFileOtherCase(encodeFileName(joinPath(info.path(), name)), self))
             return name;
     }
     return info.fileName();
@@ -273,7 +301,8 @@ FsResult renameFile(const QString &from, const QString &to)
                                                      : FsResult::fromErrno(errno);
     }
     const int code = renameNoReplace(source, target);
-    if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 && sameFile(source, target))
+    if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 &&
+        sameFileOtherCase(source, target))
         return caseOnlyRename(from, to);
     return FsResult::fromErrno(code);
 }

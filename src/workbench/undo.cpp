@@ -238,15 +238,23 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     }
 
     // An entry not carried out is done when its file has its former name. A case-only rename
-    // cut off between its two steps left the file under a temporary name; anything else means
-    // the file is gone, and the entry stays for the user to see.
+    // cut off between its two steps left the file under a temporary name, named after the former
+    // name when a run was cut off, after the new one when an undo was. The folder's reading
+    // tells first: a file system that ignores case may still find a name just renamed away.
+    // Anything else means the file is gone, and the entry stays for the user to see.
     for (const Step &step : steps) {
-        if (step.carriedOut || (!folderFailed && pathExists(joinPath(dir, step.former))))
+        if (step.carriedOut)
             continue;
-        const QString temp = caseTempName(dir, step.former);
-        FsResult result = folderFailed           ? folderFailure
-                          : files.contains(temp) ? renameInFolder(dir, temp, step.former)
-                                                 : FsResult::fromErrno(ENOENT);
+        std::optional<QString> temp;
+        for (const QString &from : {step.former, step.name}) {
+            if (files.contains(caseTempName(dir, from)))
+                temp = caseTempName(dir, from);
+        }
+        if (!temp && !folderFailed && pathExists(joinPath(dir, step.former)))
+            continue;
+        FsResult result = folderFailed ? folderFailure
+                          : temp       ? renameInFolder(dir, *temp, step.former)
+                                       : FsResult::fromErrno(ENOENT);
         if (result) {
             out.restored.append(step.former);
             continue;

@@ -8,13 +8,15 @@
 
 #include <unistd.h>
 
-static QString tempTemplate()
+static QString tempTemplate(const QString &base)
 {
-    const QString base = qEnvironmentVariable("TORVANE_TEST_TMP", QDir::tempPath());
     return base + u"/torvane-test-XXXXXX";
 }
 
-TestDir::TestDir() : m_dir(tempTemplate()) {}
+TestDir::TestDir() : m_dir(tempTemplate(qEnvironmentVariable("TORVANE_TEST_TMP", QDir::tempPath())))
+{}
+
+TestDir::TestDir(const QString &base) : m_dir(tempTemplate(base)) {}
 
 void TestDir::createFile(const QString &name, const QByteArray &contents)
 {

@@ -12,6 +12,8 @@ class TestDir
 public:
     // Under $TORVANE_TEST_TMP when set (to test on a given file system), else the system's temp.
     TestDir();
+    // Under `base`, to test on the file system mounted there.
+    explicit TestDir(const QString &base);
 
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }

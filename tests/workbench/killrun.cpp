@@ -1,10 +1,12 @@
-// Runs the fixture's renames with a log in the folder given as the argument, and kills itself
-// with SIGKILL at the step that TORVANE_KILL_AT names (counting entry writes, log creation,
-// syncs, renames and entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// Runs the fixture's renames with a log in the folder given as the argument (with "--undo"
+// before it: undoes the folder's latest run instead), and kills itself with SIGKILL at the step
+// that TORVANE_KILL_AT names (counting entry writes, log creation, syncs, renames, links and
+// entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
 //
-// It also checks the order a power cut needs: a file is renamed only once its entry and the
+// A run also checks the order a power cut needs: a file is renamed only once its entry and the
 // log's folder entry are on the disk. A rename before that ends the program with exit code 3.
 #include "killfixture.h"
+#include "workbench/undo.h"
 
 #include <QString>
 
@@ -25,6 +27,7 @@ namespace {
 
 long killAt = -1;
 bool killAfter = false;
+bool checkOrder = false;
 std::atomic<long> steps{0};
 
 // The log's bytes as the process wrote them, and how much of them a sync has put on the disk.
@@ -73,8 +76,17 @@ void outOfOrder(const char *what, const char *from, const char *to)
     _exit(3);
 }
 
+bool isCaseTemp(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return std::strncmp(slash ? slash + 1 : path, ".torvane-case-", 14) == 0;
+}
+
+// A case-only rename's steps through its temporary name are covered by the entry of the whole.
 void checkRename(const char *from, const char *to)
 {
+    if (!checkOrder || isCaseTemp(from) || isCaseTemp(to))
+        return;
     const std::lock_guard lock(logMutex);
     if (!logCreated || !folderSynced)
         outOfOrder("the log's folder entry", from, to);
@@ -91,6 +103,8 @@ ssize_t __real_pwrite(int fd, const void *buf, size_t count, off_t offset);
 int __real_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
                      unsigned int flags);
 int __real_ftruncate(int fd, off_t length);
+int __real_rename(const char *oldpath, const char *newpath);
+int __real_link(const char *oldpath, const char *newpath);
 int __real_open(const char *path, int flags, ...);
 int __real_fdatasync(int fd);
 int __real_fsync(int fd);
@@ -118,6 +132,25 @@ int __wrap_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char
     checkRename(oldpath, newpath);
     const long step = before();
     const int result = __real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+    after(step);
+    return result;
+}
+
+// Where the kernel's no-replace flag is refused (FUSE), renames go through these.
+int __wrap_rename(const char *oldpath, const char *newpath)
+{
+    checkRename(oldpath, newpath);
+    const long step = before();
+    const int result = __real_rename(oldpath, newpath);
+    after(step);
+    return result;
+}
+
+int __wrap_link(const char *oldpath, const char *newpath)
+{
+    checkRename(oldpath, newpath);
+    const long step = before();
+    const int result = __real_link(oldpath, newpath);
     after(step);
     return result;
 }
@@ -189,11 +222,19 @@ int __wrap_fsync(int fd)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    const bool undo = argc == 3 && std::strcmp(argv[1], "--undo") == 0;
+    if (argc != 2 && !undo)
         return 2;
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("TORVANE_KILL_AFTER") != nullptr;
-    torvane::runRenames(QString::fromLocal8Bit(argv[1]), killFixtureRows(), torvane::LogMode::On);
-    return 0;
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    if (!undo) {
+        checkOrder = true;
+        torvane::runRenames(folder, killFixtureRows(), torvane::LogMode::On);
+        return 0;
+    }
+    const torvane::FolderSearch names =
+        torvane::searchFolder(folder, QStringLiteral("*"), torvane::HiddenFiles::Include);
+    return torvane::undoLatestRun(folder, names.names).status == torvane::UndoResult::Done ? 0 : 1;
 }

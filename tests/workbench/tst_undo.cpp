@@ -82,6 +82,7 @@ private Q_SLOTS:
     void otherSpellingOfTheFolder();
     void chainCutOff_data();
     void chainCutOff();
+    void caseRenameCutOff_data();
     void caseRenameCutOff();
     void badLogs_data();
     void badLogs();
@@ -348,10 +349,18 @@ void UndoTest::chainCutOff()
     QCOMPARE(found, after);
 }
 
+void UndoTest::caseRenameCutOff_data()
+{
+    QTest::addColumn<QString>("cutFrom"); // the name the file had when the rename was cut off
+    QTest::newRow("a run cut off") << u"a.jpg"_s;
+    QTest::newRow("an undo cut off") << u"A.jpg"_s;
+}
+
 void UndoTest::caseRenameCutOff()
 {
+    QFETCH(QString, cutFrom);
     TestDir dir;
-    const QString temp = QFileInfo(caseRenameTempPath(dir.filePath(u"a.jpg"_s))).fileName();
+    const QString temp = QFileInfo(caseRenameTempPath(dir.filePath(cutFrom))).fileName();
     dir.createFile(temp, "a.jpg");
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"A.jpg=a.jpg"_s}));
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
