@@ -52,6 +52,37 @@ bool sameFileOtherCase(const QByteArray &path, const QByteArray &other)
     return sa.st_ino == sb.st_ino || !hasEntrySpelt(other);
 }
 
+// Whether the file system gives each file one inode number, so that two numbers are two files.
+bool inodesNameFiles(const QByteArray &path)
+{
+    struct statfs fs;
+    if (::statfs(path.constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2/3/4, casefolded folders included
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // f2fs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether `target`, `source` in another letter case, may be the very same file. Elsewhere than
+// where inode numbers tell for sure, a case-only rename is simply tried: it never replaces a
+// file, and puts the file back when the target turns out to be another one. Reading the folder
+// to know would cost a pass over it for every file of a camera card.
+bool maybeSameFile(const QByteArray &source, const QByteArray &target)
+{
+    struct stat sa, sb;
+    if (::lstat(source.constData(), &sa) != 0 || ::lstat(target.constData(), &sb) != 0 ||
+        sa.st_dev != sb.st_dev)
+        return false;
+    return sa.st_ino == sb.st_ino || !inodesNameFiles(source);
+}
+
 // The same text with the letter case of every letter flipped; equal to `name` when it has none.
 QString flipCase(const QString &name)
 {
@@ -302,7 +333,7 @@ FsResult renameFile(const QString &from, const QString &to)
     }
     const int code = renameNoReplace(source, target);
     if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 &&
-        sameFileOtherCase(source, target))
+        maybeSameFile(source, target))
         return caseOnlyRename(from, to);
     return FsResult::fromErrno(code);
 }
