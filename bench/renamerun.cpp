@@ -100,15 +100,22 @@ int main(int argc, char **argv)
             return 1;
     }
 
+    // The disk's speed drifts between rounds; a ratio taken within one round is steadier.
+    const auto ratio = [&](const std::vector<double> &times) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < times.size(); ++i)
+            ratios.push_back(times[i] / plain[i]);
+        return median(ratios);
+    };
     const double p = median(plain);
     const double b = median(bare);
     const double r = median(run);
     const double u = median(undo);
-    std::printf("files: %d\n", count);
+    std::printf("files: %d (medians of 5 rounds; ratios: median of each round's ratio)\n", count);
     std::printf("plain renameat2 loop: %8.1f ms\n", p);
-    std::printf("rename run, no log:   %8.1f ms  (%.2fx)\n", b, b / p);
-    std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, r / p);
-    std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, u / p);
+    std::printf("rename run, no log:   %8.1f ms  (%.2fx)\n", b, ratio(bare));
+    std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, ratio(run));
+    std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, ratio(undo));
     QDir(work).removeRecursively();
     return 0;
 }

@@ -2,6 +2,8 @@
 // before it: undoes the folder's latest run instead), and kills itself with SIGKILL at the step
 // that TORVANE_KILL_AT names (counting entry writes, log creation, syncs, renames, links and
 // entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// With TORVANE_STOP_AT it stops itself with SIGSTOP before that step instead, so that a test can
+// look at the disk as the run left it.
 //
 // A run also checks the order a power cut needs: a file is renamed only once its entry and the
 // log's folder entry are on the disk. A rename before that ends the program with exit code 3.
@@ -28,6 +30,7 @@ namespace {
 long killAt = -1;
 bool killAfter = false;
 bool checkOrder = false;
+long stopAt = -1;
 std::atomic<long> steps{0};
 
 // The log's bytes as the process wrote them, and how much of them a sync has put on the disk.
@@ -42,6 +45,8 @@ long before()
     const long step = ++steps;
     if (step == killAt && !killAfter)
         std::raise(SIGKILL);
+    if (step == stopAt)
+        std::raise(SIGSTOP);
     return step;
 }
 
@@ -228,6 +233,8 @@ int main(int argc, char **argv)
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("TORVANE_KILL_AFTER") != nullptr;
+    if (const char *at = std::getenv("TORVANE_STOP_AT"))
+        stopAt = std::strtol(at, nullptr, 10);
     const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
     if (!undo) {
         checkOrder = true;
