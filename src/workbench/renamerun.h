@@ -52,8 +52,9 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log);
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
-// With the log on, each file's entry (new full path = former full path) is in a new rename log
-// before the file is renamed, and the log ends up with an entry for exactly the files renamed.
+// With the log on, each file's entry (new full path = former full path) is in a new rename log,
+// on the disk, before the file is renamed, and the log ends up with an entry for exactly the files
+// renamed. Entries are written and synced on a second thread while earlier rows are renamed.
 // A failed row does not stop the run; a failure of the whole folder does.
 RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log);
 
