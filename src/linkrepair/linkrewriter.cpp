@@ -8,6 +8,9 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace torvane {
 
@@ -199,6 +202,94 @@ private:
     QString m_buffer;
 };
 
+// How many bytes each character of a line takes, where the first byte tells: enough to find the
+// bytes of a changed stretch in the line as read, so that nothing around it is encoded again (a
+// character with two encodings, like ∵ in Shift_JIS, would come back as the other one).
+enum class CharBytes { Unknown, Utf8, ShiftJis, EucJp, DoubleByte, Gb18030 };
+
+CharBytes charBytesOf(const QByteArray &name)
+{
+    const QByteArray upper = name.toUpper();
+    if (upper == "UTF-8")
+        return CharBytes::Utf8;
+    if (upper == "CP932" || upper == "SHIFT_JIS" || upper == "WINDOWS-31J" || upper == "SJIS")
+        return CharBytes::ShiftJis;
+    if (upper == "EUC-JP")
+        return CharBytes::EucJp;
+    if (upper == "GB18030")
+        return CharBytes::Gb18030;
+    if (upper == "GBK" || upper == "GB2312" || upper == "CP936" || upper == "EUC-KR" ||
+        upper == "CP949" || upper == "BIG5" || upper == "WINDOWS-936" || upper == "WINDOWS-949")
+        return CharBytes::DoubleByte;
+    return CharBytes::Unknown;
+}
+
+// The bytes and UTF-16 units of the character that starts with `lead`; {0, 0} when unknown.
+std::pair<int, int> charAt(CharBytes kind, QByteArrayView raw, qsizetype at)
+{
+    const auto lead = uchar(raw[at]);
+    if (lead < 0x80)
+        return {1, 1};
+    switch (kind) {
+    case CharBytes::Utf8:
+        if (lead >= 0xF0)
+            return {4, 2};
+        return {lead >= 0xE0 ? 3 : 2, 1};
+    case CharBytes::ShiftJis:
+        return {(lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1, 1};
+    case CharBytes::EucJp:
+        return {lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1, 1};
+    case CharBytes::DoubleByte:
+        return {lead >= 0x81 && lead <= 0xFE ? 2 : 1, 1};
+    case CharBytes::Gb18030:
+        if (at + 1 < raw.size() && uchar(raw[at + 1]) >= 0x30 && uchar(raw[at + 1]) <= 0x39)
+            return {4, lead >= 0x90 ? 2 : 1};
+        return {2, 1};
+    case CharBytes::Unknown:
+        break;
+    }
+    return {0, 0};
+}
+
+// Where the units at `positions` (ascending) of a line's text begin in its bytes `raw`; nothing
+// when that cannot be told for sure (the layout does not add up to the text read).
+std::optional<std::vector<qsizetype>> byteOffsets(QByteArrayView raw, qsizetype units,
+                                                  const PageEncoding &encoding, CharBytes kind,
+                                                  const std::vector<qsizetype> &positions)
+{
+    std::vector<qsizetype> out;
+    out.reserve(positions.size());
+    if (encoding.unitSize == 2 || raw.size() == units) {
+        // A unit of two bytes; or no character of the line took more than one byte.
+        for (const qsizetype p : positions)
+            out.push_back(p * encoding.unitSize);
+        return out;
+    }
+    if (kind == CharBytes::Unknown)
+        return std::nullopt;
+    qsizetype at = 0;
+    qsizetype unit = 0;
+    size_t next = 0;
+    while (true) {
+        while (next < positions.size() && positions[next] == unit) {
+            out.push_back(at);
+            ++next;
+        }
+        if (next < positions.size() && positions[next] < unit)
+            return std::nullopt; // inside a character
+        if (at == raw.size())
+            break;
+        const auto [bytes, count] = charAt(kind, raw, at);
+        if (bytes == 0 || at + bytes > raw.size())
+            return std::nullopt;
+        at += bytes;
+        unit += count;
+    }
+    if (unit != units || next != positions.size())
+        return std::nullopt;
+    return out;
+}
+
 LinkRepairResult failed(LinkRepairResult::Failure failure, const QString &path,
                         const FsResult &result)
 {
@@ -275,6 +366,8 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
     const bool exactByteTest = codec.isUtf8();
     ByteLines byteLines(page);
     LineCodec lines(codec);
+    const CharBytes charBytes = charBytesOf(codec.name());
+    std::vector<qsizetype> positions;
     qsizetype copiedTo = 0; // bytes up to here are handed on or will be as they are
     qsizetype at = encoding.bomSize;
     while (at < page.size() && !output.failed()) {
@@ -308,14 +401,41 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
             result.hits += line.hits;
             continue;
         }
-        const std::optional<QByteArray> bytes = lines.encode(line.text);
-        if (!bytes) {
+        // The changes go into the line's own bytes; where their place there cannot be told,
+        // the whole line is written anew.
+        positions.clear();
+        for (const NameReplacer::Edit &edit : line.edits) {
+            positions.push_back(edit.begin);
+            positions.push_back(edit.end);
+        }
+        const auto offsets = byteOffsets(raw, text->size(), encoding, charBytes, positions);
+        QByteArray bytes;
+        bool writable = true;
+        if (offsets) {
+            qsizetype from = 0;
+            for (size_t e = 0; e < line.edits.size() && writable; ++e) {
+                const std::optional<QByteArray> put = lines.encode(line.edits[e].text);
+                writable = put.has_value();
+                if (writable) {
+                    bytes += raw.sliced(from, (*offsets)[2 * e] - from);
+                    bytes += *put;
+                    from = (*offsets)[2 * e + 1];
+                }
+            }
+            bytes += raw.sliced(from);
+        } else {
+            const std::optional<QByteArray> whole = lines.encode(line.text);
+            writable = whole.has_value();
+            if (writable)
+                bytes = *whole;
+        }
+        if (!writable) {
             ++result.skippedLines;
             continue;
         }
         result.hits += line.hits;
         output.add(page.sliced(copiedTo, lineStart - copiedTo));
-        output.add(*bytes);
+        output.add(bytes);
         copiedTo = end.at;
     }
     output.add(page.sliced(copiedTo));

@@ -699,18 +699,36 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
 
     bool changed = false;
     m_out.clear();
+    m_editTexts.clear();
     size_t copied = 0;
     for (int k = 0; k < m_clusterCount; ++k) {
         const Cluster &c = m_clusters[size_t(k)];
         if (c.mergedInto >= 0)
             continue;
         const std::u16string_view before = m_line.substr(size_t(c.begin), size_t(c.end - c.begin));
-        if (std::u16string_view(c.text) == before)
+        std::u16string_view after = c.text;
+        if (after == before)
             continue;
         changed = true;
         m_out.append(m_line.substr(copied, size_t(c.begin) - copied));
-        m_out.append(c.text);
+        const size_t editAt = m_out.size();
+        m_out.append(after);
         copied = size_t(c.end);
+        // A cluster that took in its neighbours also holds the text between them, unchanged.
+        size_t head = 0;
+        while (head < before.size() && head < after.size() && before[head] == after[head])
+            ++head;
+        size_t tail = 0;
+        while (tail < before.size() - head && tail < after.size() - head &&
+               before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        // Never half of a surrogate pair.
+        if (head > 0 && QChar::isHighSurrogate(before[head - 1]))
+            --head;
+        if (tail > 0 && QChar::isLowSurrogate(before[before.size() - tail]))
+            --tail;
+        result.edits.push_back({c.begin + qsizetype(head), c.end - qsizetype(tail), {}});
+        m_editTexts.push_back({qsizetype(editAt + head), qsizetype(after.size() - head - tail)});
     }
 
     result.hits = int(m_hitRows.size());
@@ -718,6 +736,8 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
     if (changed) {
         m_out.append(m_line.substr(copied));
         result.text = QStringView(m_out.data(), qsizetype(m_out.size()));
+        for (size_t e = 0; e < result.edits.size(); ++e)
+            result.edits[e].text = result.text.sliced(m_editTexts[e].first, m_editTexts[e].second);
     }
     return result;
 }

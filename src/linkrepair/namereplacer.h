@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvane {
@@ -34,11 +35,21 @@ public:
 
     bool isEmpty() const { return m_rows.empty(); }
 
+    // One changed stretch of the line: units [begin, end) of the line as it was became `text`.
+    struct Edit
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QStringView text;
+    };
     struct LineResult
     {
         int hits = 0;         // pairs that found their former name
         bool changed = false; // whether the text differs (a pair may put back the very same text)
         QStringView text;     // the line as changed; valid until the next call
+        // The changes in line order, none touching text that stayed as it was; valid until the
+        // next call. Put into the line's own bytes, they change nothing else.
+        std::vector<Edit> edits;
     };
     LineResult apply(QStringView line);
 
@@ -151,6 +162,7 @@ private:
     std::u16string m_buildText;
     std::u16string m_buildFolded;
     std::u16string m_out;
+    std::vector<std::pair<qsizetype, qsizetype>> m_editTexts; // where each edit's text is in m_out
     std::vector<Match> m_matches;
     std::vector<qsizetype> m_occurrences;
     std::vector<Insertion> m_insertions;

@@ -239,6 +239,17 @@ void LinkRewriterTest::encodings_data()
     QTest::newRow("Shift_JIS second byte is no letter")
         << encoded("CP932", meta + u"<a href=\"ヂ.jpg\">a.jpg</a>\r\n"_s) << u"a.jpg>b.jpg"_s
         << encoded("CP932", meta + u"<a href=\"ヂ.jpg\">b.jpg</a>\r\n"_s) << 1 << "CP932"_ba << 0;
+    // ∵ and 纊 have two encodings each (NEC and IBM rows); only the replaced name may change.
+    const QByteArray sjisMeta = encoded("CP932", meta);
+    QTest::newRow("Shift_JIS bytes beside the name kept")
+        << sjisMeta + "<a href=\"a.jpg\">\x87\x9A\xED\x40</a><img src=\"a.jpg\">\xED\x40\r\n"_ba
+        << u"a.jpg>写真.jpg"_s
+        << sjisMeta + "<a href=\"\x8E\xCA\x90\x5E.jpg\">\x87\x9A\xED\x40</a><img src=\"\x8E\xCA"
+                      "\x90\x5E.jpg\">\xED\x40\r\n"_ba
+        << 1 << "CP932"_ba << 0;
+    QTest::newRow("Shift_JIS name beside such bytes")
+        << sjisMeta + "<a href=\"\x87\x9A.jpg\">\xED\x40\r\n"_ba << u"∵.jpg>b.jpg"_s
+        << sjisMeta + "<a href=\"b.jpg\">\xED\x40\r\n"_ba << 1 << "CP932"_ba << 0;
     QTest::newRow("meta charset without quotes")
         << encoded("EUC-JP", u"<META CHARSET=euc-jp>\n<a href=\"写真.jpg\">\n"_s)
         << u"写真.jpg>旅行.jpg"_s
