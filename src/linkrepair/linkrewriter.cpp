@@ -443,18 +443,8 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
     return result;
 }
 
-LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
-                          const QStringList &formerNames)
+QList<NamePair> linkPairs(const QStringList &currentPaths, const QStringList &formerNames)
 {
-    using Failure = LinkRepairResult::Failure;
-    const ResolvedPath resolved = resolveLinks(page);
-    if (!resolved.result)
-        return failed(Failure::Open, page, resolved.result);
-    const QString target = resolved.path;
-    const FileContents contents = readRegularFile(target);
-    if (!contents.result)
-        return failed(Failure::Read, target, contents.result);
-
     // A pair's current name is the same for every line: look it up once.
     QList<NamePair> pairs;
     const qsizetype rows = std::min(currentPaths.size(), formerNames.size());
@@ -465,6 +455,25 @@ LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
         if (!current.isEmpty())
             pairs.append({formerNames[i], current});
     }
+    return pairs;
+}
+
+LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
+                          const QStringList &formerNames)
+{
+    return fixLinks(page, linkPairs(currentPaths, formerNames));
+}
+
+LinkRepairResult fixLinks(const QString &page, const QList<NamePair> &pairs)
+{
+    using Failure = LinkRepairResult::Failure;
+    const ResolvedPath resolved = resolveLinks(page);
+    if (!resolved.result)
+        return failed(Failure::Open, page, resolved.result);
+    const QString target = resolved.path;
+    const FileContents contents = readRegularFile(target);
+    if (!contents.result)
+        return failed(Failure::Read, target, contents.result);
 
     LinkRepairResult result;
     const SwapResult swap =

@@ -55,6 +55,11 @@ struct LinkRepairResult
 LinkRepairResult fixLinks(const QString &page, const QStringList &currentPaths,
                           const QStringList &formerNames);
 
+// The pairs fixLinks makes of its rows, for repairing several pages with the same rows without
+// looking every current name up again for each.
+QList<NamePair> linkPairs(const QStringList &currentPaths, const QStringList &formerNames);
+LinkRepairResult fixLinks(const QString &page, const QList<NamePair> &pairs);
+
 // The text part of fixLinks: rewrites the bytes of a page and hands the result to `write` in
 // order, in pieces; `write` returns false to stop. `fallback` is the encoding of a page that
 // names none and is not UTF-8. Lines are split at CR LF, CR or LF; every byte outside a
