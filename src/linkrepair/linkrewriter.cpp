@@ -402,13 +402,16 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
             continue;
         }
         // The changes go into the line's own bytes; where their place there cannot be told,
-        // the whole line is written anew.
+        // the whole line is written anew. UTF-8 and UTF-16 write each character one way only,
+        // so there writing the line anew is the same and quicker.
         positions.clear();
         for (const NameReplacer::Edit &edit : line.edits) {
             positions.push_back(edit.begin);
             positions.push_back(edit.end);
         }
-        const auto offsets = byteOffsets(raw, text->size(), encoding, charBytes, positions);
+        const bool oneWay = codec.isUtf8() || wide;
+        const auto offsets =
+            oneWay ? std::nullopt : byteOffsets(raw, text->size(), encoding, charBytes, positions);
         QByteArray bytes;
         bool writable = true;
         if (offsets) {
