@@ -67,18 +67,18 @@ void SystemShell::showMessage(QWidget *owner, const QString &text)
     box.exec();
 }
 
-QString SystemShell::pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
-                                  const QString &current)
+QStringList SystemShell::pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
+                                       const QString &current)
 {
     QFileDialog dialog(owner, QString(), folder, qtFileFilter(filter));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!current.isEmpty())
         dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
 }
 
 void SystemShell::startProgram(const QString &program, const QStringList &arguments)

@@ -21,10 +21,11 @@ public:
     virtual void openDocument(QWidget *owner, const QString &document) = 0;
     // A modal message with the program's title and an OK button only.
     virtual void showMessage(QWidget *owner, const QString &text) = 0;
-    // The open-file dialog, starting in `folder` with `current` chosen; the chosen file's full
-    // path, or empty text when the user cancels. `filter` is "description|*.a;*.b".
-    virtual QString pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
-                                 const QString &current) = 0;
+    // The open-file dialog, starting in `folder` with `current` chosen; the full paths of the
+    // files chosen (one or several), or none when the user cancels. `filter` is
+    // "description|*.a;*.b".
+    virtual QStringList pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
+                                      const QString &current) = 0;
     // Starts a program of this program's own folder without waiting for it; failures are ignored.
     virtual void startProgram(const QString &program, const QStringList &arguments) = 0;
 };
@@ -36,8 +37,8 @@ public:
     QString pickFolder(QWidget *owner, const QString &title) override;
     void openDocument(QWidget *owner, const QString &document) override;
     void showMessage(QWidget *owner, const QString &text) override;
-    QString pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
-                         const QString &current) override;
+    QStringList pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
+                              const QString &current) override;
     void startProgram(const QString &program, const QStringList &arguments) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/logpairs.h"
+#include "linkrepair/siterepair.h"
 #include "renamelog/lognames.h"
 #include "shell/shell.h"
 #include "ui/activation.h"
@@ -158,23 +159,32 @@ void Htmlform::chooseFolder()
 
 void Htmlform::pickHtmlFile()
 {
-    const QString chosen = m_shell.pickOpenFile(this, File1.folder(), pageFilter, m_dialogFile);
+    const QStringList chosen =
+        m_shell.pickOpenFiles(this, File1.folder(), pageFilter, m_pages.value(0));
     if (!chosen.isEmpty())
-        m_dialogFile = chosen;
-    Label1->setText(m_dialogFile);
+        m_pages = chosen;
+    // The box keeps its size: with several pages the count comes first, where it is never cut.
+    Label1->setText(m_pages.size() > 1 ? Messages::chosenPages(m_pages) : m_pages.value(0));
+    Label1->setToolTip(m_pages.size() > 1 ? m_pages.join(u'\n') : QString());
 }
 
 void Htmlform::activation()
 {
     if (!m_listed || File2.count() == 0)
         m_shell.showMessage(this, Messages::noRenameLog());
-    if (Label1->text().isEmpty())
+    if (m_pages.isEmpty())
         pickHtmlFile();
 }
 
 void Htmlform::run()
 {
-    const QString page = Label1->text();
+    if (m_pages.size() > 1) {
+        // One message for them all: a whole site must not mean a box for every page.
+        m_shell.showMessage(
+            this, Messages::pagesRepaired(fixPages(m_pages, currentPaths(), formerNames())));
+        return;
+    }
+    const QString page = m_pages.value(0);
     if (page.isEmpty() || !isOrdinaryFile(page)) {
         m_shell.showMessage(this, Messages::fileLost());
         return;

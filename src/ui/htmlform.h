@@ -36,6 +36,8 @@ public:
 
     const QStringList &currentPaths() const;
     const QStringList &formerNames() const;
+    // The pages chosen in the open dialog, in its order; Run repairs each.
+    const QStringList &pages() const { return m_pages; }
     const FolderListing &file1() const { return File1; }
     const FolderListing &file2() const { return File2; }
 
@@ -66,7 +68,7 @@ private:
     bool m_listed = false;
     NameListModel *m_current = nullptr;
     NameListModel *m_former = nullptr;
-    QString m_dialogFile; // what the open dialog holds while the window is loaded
+    QStringList m_pages; // what the open dialog holds while the window is loaded
 };
 
 } // namespace torvane

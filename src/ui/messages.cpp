@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "linkrepair/linkrewriter.h"
+#include "linkrepair/siterepair.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -157,9 +158,14 @@ QString Messages::fileLost()
     return tr("FileLost");
 }
 
+QString Messages::placesRepaired(qint64 hits)
+{
+    return tr("%1ヶ所修正しました。").arg(hits);
+}
+
 QString Messages::repaired(const LinkRepairResult &result)
 {
-    return tr("%1ヶ所修正しました。").arg(result.hits);
+    return placesRepaired(result.hits);
 }
 
 QString Messages::linksLeftOut(const LinkRepairResult &result)
@@ -175,7 +181,7 @@ QString Messages::linksLeftOut(const LinkRepairResult &result)
     return lines.join(u'\n');
 }
 
-QString Messages::linkRepairFailure(const LinkRepairResult &result)
+QString Messages::failedStep(const LinkRepairResult &result)
 {
     using Failure = LinkRepairResult::Failure;
     QString what;
@@ -207,10 +213,59 @@ QString Messages::linkRepairFailure(const LinkRepairResult &result)
         what = tr("「%1」を書き換えられません。");
         break;
     }
-    QString text = what.arg(QDir::toNativeSeparators(result.failedPath));
-    if (const QString why = reason(result.failedResult); !why.isEmpty())
+    return what.arg(QDir::toNativeSeparators(result.failedPath));
+}
+
+QString Messages::linkRepairFailure(const LinkRepairResult &result)
+{
+    QString text = failedStep(result);
+    if (const QString why = reason(result.failedResult); !text.isEmpty() && !why.isEmpty())
         text += u"\n（" + why + u'）';
     return text;
+}
+
+QString Messages::pagesRepaired(const SiteRepair &repair)
+{
+    QStringList sections{placesRepaired(repair.hits())};
+
+    // One line a page, so that many failures stay readable.
+    QStringList failed;
+    qsizetype failures = 0;
+    for (const PageRepair &page : repair.pages) {
+        if (page.result.ok() || ++failures > listedLines)
+            continue;
+        QString line = failedStep(page.result);
+        if (const QString why = reason(page.result.failedResult); !why.isEmpty())
+            line += u'（' + why + u'）';
+        failed.append(line);
+    }
+    if (failures > 0) {
+        failed.prepend(tr("修正できなかった %1 ページは元のままです。").arg(failures));
+        if (failures > listedLines)
+            failed.append(
+                tr("ほかに %1 ページを修正できませんでした。").arg(failures - listedLines));
+        sections.append(failed.join(u'\n'));
+    }
+
+    QStringList leftOut;
+    qsizetype pagesLeftOut = 0;
+    for (const PageRepair &page : repair.pages) {
+        const QString left = page.result.ok() ? linksLeftOut(page.result) : QString();
+        if (left.isEmpty() || ++pagesLeftOut > listedLines)
+            continue;
+        leftOut.append(tr("「%1」：").arg(QDir::toNativeSeparators(page.page)) + u'\n' + left);
+    }
+    if (pagesLeftOut > listedLines)
+        leftOut.append(tr("ほかに %1 ページにも置き換えていないリンクがあります。")
+                           .arg(pagesLeftOut - listedLines));
+    if (!leftOut.isEmpty())
+        sections.append(leftOut.join(u'\n'));
+    return sections.join(u"\n\n");
+}
+
+QString Messages::chosenPages(const QStringList &pages)
+{
+    return tr("%1 ページ: %2").arg(QString::number(pages.size()), pages.join(u"; "));
 }
 
 } // namespace torvane

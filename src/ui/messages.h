@@ -9,6 +9,7 @@ struct FsResult;
 struct LinkRepairResult;
 struct LogDeletion;
 struct RenameRunResult;
+struct SiteRepair;
 struct UndoResult;
 
 // Every text the windows show about what the core did, made in one place and through Qt's
@@ -33,6 +34,16 @@ public:
     static QString repaired(const LinkRepairResult &result);
     static QString linksLeftOut(const LinkRepairResult &result);
     static QString linkRepairFailure(const LinkRepairResult &result);
+    // A run over several pages: the places repaired on all of them, then the pages left as they
+    // were and why, then each page's links its encoding kept from being repaired.
+    static QString pagesRepaired(const SiteRepair &repair);
+    // The page box with several pages chosen.
+    static QString chosenPages(const QStringList &pages);
+
+private:
+    static QString placesRepaired(qint64 hits);
+    // Which step left the page as it was, naming its file; the reason comes apart.
+    static QString failedStep(const LinkRepairResult &result);
 };
 
 } // namespace torvane

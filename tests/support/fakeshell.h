@@ -22,11 +22,13 @@ public:
         if (onMessage)
             onMessage(text);
     }
-    QString pickOpenFile(QWidget *, const QString &folder, const QString &filter,
-                         const QString &current) override
+    QStringList pickOpenFiles(QWidget *, const QString &folder, const QString &filter,
+                              const QString &current) override
     {
         openFileCalls.append({folder, filter, current});
-        return openFileAnswer;
+        if (!openFilesAnswer.isEmpty())
+            return openFilesAnswer;
+        return openFileAnswer.isEmpty() ? QStringList() : QStringList{openFileAnswer};
     }
     void startProgram(const QString &program, const QStringList &arguments) override
     {
@@ -35,7 +37,8 @@ public:
     }
 
     QString folderAnswer;
-    QString openFileAnswer;
+    QString openFileAnswer;      // one file chosen
+    QStringList openFilesAnswer; // several; answered instead of openFileAnswer when set
     QStringList folderTitles;
     QStringList documents;
     QStringList messages;

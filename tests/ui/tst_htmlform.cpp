@@ -25,6 +25,8 @@ class HtmlformTest : public QObject
 
 private Q_SLOTS:
     void repairsPageAfterRun();
+    void repairsSeveralPages_data();
+    void repairsSeveralPages();
     void folderWithoutLog();
     void hugeLogIsNamed();
     void pairsAppendAndReopenStartsAfresh();
@@ -90,6 +92,84 @@ void HtmlformTest::repairsPageAfterRun()
                    "<a href=\"../pics/00002.Gif\">00002.Gif</a>\r\na.jpg without a marker\r\n"));
     QVERIFY(dir.read(u"site/index.htmlBKR"_s).contains("../pics/a.jpg"));
     QVERIFY(!dir.exists(u"site/index.htmlBk"_s));
+    html->close();
+}
+
+void HtmlformTest::repairsSeveralPages_data()
+{
+    QTest::addColumn<QString>("broken"); // what happens to about.html after it was chosen
+    QTest::addColumn<QString>("failed"); // the lines that tell, {} standing for its path
+    QTest::newRow("every page repaired") << QString() << QString();
+    QTest::newRow("a page removed") << u"removed"_s << u"「{}」を開けません。（見つかりません）"_s;
+    QTest::newRow("a page now a folder")
+        << u"folder"_s << u"「{}」を読めません。（使えない名前か、ファイルではありません）"_s;
+    QTest::newRow("a page whose backup cannot be made")
+        << u"backup"_s << u"以前のバックアップ「{}BKR」を削除できません。（フォルダーです）"_s;
+}
+
+void HtmlformTest::repairsSeveralPages()
+{
+    QFETCH(QString, broken);
+    QFETCH(QString, failed);
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    const QByteArray about = "<a href=\"../pics/b.gif\">\n<img src=\"../pics/a.jpg\">\n";
+    const QByteArray links = "<img src=\"../../pics/a.jpg\">\r\n";
+    dir.createFile(u"site/about.html"_s, about);
+    dir.createFile(u"site/deep/links.html"_s, links);
+    const QByteArray index = dir.read(u"site/index.html"_s);
+    const QStringList pages{dir.filePath(u"site/index.html"_s), dir.filePath(u"site/about.html"_s),
+                            dir.filePath(u"site/deep/links.html"_s)};
+    shell.openFilesAnswer = pages;
+
+    Htmlform *html = openRepair(w);
+    QVERIFY(html);
+    QTRY_COMPARE(html->pages(), pages);
+    QCOMPARE(html->Label1->text(), u"3 ページ: "_s + pages.join(u"; "));
+    QCOMPARE(html->Label1->toolTip(), pages.join(u'\n'));
+    // The dialog comes back on the first page; cancelled, it leaves the pages as they were.
+    shell.openFilesAnswer.clear();
+    QTest::mouseDClick(html->Label1, Qt::LeftButton);
+    QCOMPARE(shell.openFileCalls.size(), 2);
+    QCOMPARE(shell.openFileCalls.last().last(), pages.first());
+    QCOMPARE(html->pages(), pages);
+    QCOMPARE(html->Label1->text(), u"3 ページ: "_s + pages.join(u"; "));
+
+    if (broken == u"removed" || broken == u"folder")
+        QVERIFY(QFile::remove(pages[1]));
+    if (broken == u"folder")
+        dir.createFolder(u"site/about.html"_s);
+    if (broken == u"backup")
+        dir.createFolder(u"site/about.htmlBKR"_s);
+    QTest::mouseClick(html->Command1, Qt::LeftButton);
+
+    // One message: the places repaired on all pages, then the page left as it was and why.
+    QString expected = broken.isEmpty() ? u"5ヶ所修正しました。"_s : u"3ヶ所修正しました。"_s;
+    if (!failed.isEmpty())
+        expected += u"\n\n修正できなかった 1 ページは元のままです。\n"_s +
+                    QString(failed).replace(u"{}"_s, pages[1]);
+    QCOMPARE(shell.messages, QStringList{expected});
+
+    // Every other page is repaired and keeps the page as it was as its backup.
+    QCOMPARE(
+        dir.read(u"site/index.html"_s),
+        QByteArray("<p>\r\n<img SRC=\"../pics/00001.Jpg\"> "
+                   "<a href=\"../pics/00002.Gif\">00002.Gif</a>\r\na.jpg without a marker\r\n"));
+    QCOMPARE(dir.read(u"site/index.htmlBKR"_s), index);
+    QCOMPARE(dir.read(u"site/deep/links.html"_s),
+             QByteArray("<img src=\"../../pics/00001.Jpg\">\r\n"));
+    QCOMPARE(dir.read(u"site/deep/links.htmlBKR"_s), links);
+    if (broken.isEmpty()) {
+        QCOMPARE(dir.read(u"site/about.html"_s),
+                 QByteArray("<a href=\"../pics/00002.Gif\">\n<img src=\"../pics/00001.Jpg\">\n"));
+        QCOMPARE(dir.read(u"site/about.htmlBKR"_s), about);
+    } else if (broken == u"backup") {
+        QCOMPARE(dir.read(u"site/about.html"_s), about);
+    }
+    for (const QString &page : pages)
+        QVERIFY(!QFile::exists(page + u"Bk"));
     html->close();
 }
 

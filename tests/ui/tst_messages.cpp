@@ -1,4 +1,5 @@
 #include "linkrepair/linkrewriter.h"
+#include "linkrepair/siterepair.h"
 #include "ui/messages.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
@@ -21,11 +22,14 @@ private Q_SLOTS:
     void undo();
     void logDeletion();
     void linkRepair();
+    void pagesRepaired_data();
+    void pagesRepaired();
     void reasonsAreWords();
 };
 
 Q_DECLARE_METATYPE(RenameRunResult)
 Q_DECLARE_METATYPE(UndoResult)
+Q_DECLARE_METATYPE(SiteRepair)
 
 static RenameFailure failure(const QString &name, int code)
 {
@@ -162,6 +166,100 @@ void MessagesTest::linkRepair()
     QCOMPARE(
         Messages::linkRepairFailure(result),
         u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s);
+}
+
+static PageRepair page(const QString &path, qint64 hits)
+{
+    PageRepair repair{path, {}};
+    repair.result.hits = hits;
+    return repair;
+}
+
+static PageRepair failedPage(const QString &path, LinkRepairResult::Failure failure,
+                             const QString &failedPath, int code)
+{
+    PageRepair repair{path, {}};
+    repair.result.failure = failure;
+    repair.result.failedPath = failedPath;
+    repair.result.failedResult = FsResult::fromErrno(code);
+    return repair;
+}
+
+static PageRepair leftOutPage(const QString &path, qint64 hits, qint64 skippedLines)
+{
+    PageRepair repair = page(path, hits);
+    repair.result.skippedLines = skippedLines;
+    return repair;
+}
+
+void MessagesTest::pagesRepaired_data()
+{
+    QTest::addColumn<SiteRepair>("repair");
+    QTest::addColumn<QString>("expected");
+    using Failure = LinkRepairResult::Failure;
+
+    QTest::newRow("every page repaired")
+        << SiteRepair{{page(u"/site/a.html"_s, 3), page(u"/site/b.html"_s, 4)}}
+        << u"7ヶ所修正しました。"_s;
+
+    PageRepair unwritable = leftOutPage(u"/site/c.html"_s, 1, 2);
+    unwritable.result.encoding = "SHIFT_JIS";
+    unwritable.result.unwritableNames = {u"😀.jpg"_s};
+    QTest::newRow("failed pages, then links left out")
+        << SiteRepair{{page(u"/site/a.html"_s, 2),
+                       failedPage(u"/site/b.html"_s, Failure::CreateWork, u"/site/b.htmlBk"_s,
+                                  EACCES),
+                       unwritable,
+                       failedPage(u"/site/d.html"_s, Failure::Open, u"/site/d.html"_s, ENOENT)}}
+        << u"3ヶ所修正しました。\n\n"
+           u"修正できなかった 2 ページは元のままです。\n"
+           u"作業ファイル「/site/b.htmlBk」を作れません。（アクセスが許可されていません）\n"
+           u"「/site/d.html」を開けません。（見つかりません）\n\n"
+           u"「/site/c.html」：\n"
+           u"文字コードとして正しくない 2 行は変更していません。\n"
+           u"ページの文字コード (SHIFT_JIS) で書けない名前は置き換えていません: 😀.jpg"_s;
+
+    QTest::newRow("every page failed")
+        << SiteRepair{{failedPage(u"/site/a.html"_s, Failure::Read, u"/site/a.html"_s, EFBIG),
+                       failedPage(u"/site/b.html"_s, Failure::RemoveBackup, u"/site/b.htmlBKR"_s,
+                                  EISDIR)}}
+        << u"0ヶ所修正しました。\n\n"
+           u"修正できなかった 2 ページは元のままです。\n"
+           u"「/site/a.html」を読めません。（大きすぎます）\n"
+           u"以前のバックアップ「/site/b.htmlBKR」を削除できません。（フォルダーです）"_s;
+
+    SiteRepair manyFailed{{page(u"/site/index.html"_s, 5)}};
+    QStringList failedLines{u"5ヶ所修正しました。\n"_s,
+                            u"修正できなかった 13 ページは元のままです。"_s};
+    for (int i = 0; i < 13; ++i) {
+        const QString path = u"/site/p%1.html"_s.arg(i);
+        manyFailed.pages.append(failedPage(path, Failure::Open, path, ENOENT));
+        if (i < 10)
+            failedLines.append(u"「%1」を開けません。（見つかりません）"_s.arg(path));
+    }
+    failedLines.append(u"ほかに 3 ページを修正できませんでした。"_s);
+    QTest::newRow("ten failed pages listed, the rest summed up")
+        << manyFailed << failedLines.join(u'\n');
+
+    SiteRepair manyLeftOut;
+    QStringList leftOutLines{u"12ヶ所修正しました。\n"_s};
+    for (int i = 0; i < 12; ++i) {
+        const QString path = u"/site/p%1.html"_s.arg(i);
+        manyLeftOut.pages.append(leftOutPage(path, 1, 1));
+        if (i < 10)
+            leftOutLines +=
+                {u"「%1」："_s.arg(path), u"文字コードとして正しくない 1 行は変更していません。"_s};
+    }
+    leftOutLines.append(u"ほかに 2 ページにも置き換えていないリンクがあります。"_s);
+    QTest::newRow("ten pages with links left out listed, the rest summed up")
+        << manyLeftOut << leftOutLines.join(u'\n');
+}
+
+void MessagesTest::pagesRepaired()
+{
+    QFETCH(SiteRepair, repair);
+    QFETCH(QString, expected);
+    QCOMPARE(Messages::pagesRepaired(repair), expected);
 }
 
 void MessagesTest::reasonsAreWords()

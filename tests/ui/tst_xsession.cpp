@@ -43,11 +43,11 @@ public:
         messages.append(text);
         SystemShell::showMessage(owner, text);
     }
-    QString pickOpenFile(QWidget *owner, const QString &folder, const QString &filter,
-                         const QString &current) override
+    QStringList pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
+                              const QString &current) override
     {
         ++openFileDialogs;
-        return SystemShell::pickOpenFile(owner, folder, filter, current);
+        return SystemShell::pickOpenFiles(owner, folder, filter, current);
     }
 
     QStringList messages;

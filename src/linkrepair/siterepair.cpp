@@ -1,0 +1,33 @@
+#include "siterepair.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace torvane {
+
+qint64 SiteRepair::hits() const
+{
+    qint64 total = 0;
+    for (const PageRepair &page : pages)
+        total += page.result.hits;
+    return total;
+}
+
+SiteRepair fixPages(const QStringList &pages, const QStringList &currentPaths,
+                    const QStringList &formerNames)
+{
+    SiteRepair repair;
+    QSet<QString> done;
+    for (const QString &page : pages) {
+        // A second run over the same file would make its repaired text the backup, and the page
+        // as it was would be lost.
+        const QString file = QFileInfo(page).canonicalFilePath();
+        if (!file.isEmpty() && done.contains(file))
+            continue;
+        done.insert(file);
+        repair.pages.append({page, fixLinks(page, currentPaths, formerNames)});
+    }
+    return repair;
+}
+
+} // namespace torvane
