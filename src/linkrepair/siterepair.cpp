@@ -17,6 +17,7 @@ SiteRepair fixPages(const QStringList &pages, const QStringList &currentPaths,
                     const QStringList &formerNames)
 {
     SiteRepair repair;
+    const QList<NamePair> pairs = linkPairs(currentPaths, formerNames);
     QSet<QString> done;
     for (const QString &page : pages) {
         // A second run over the same file would make its repaired text the backup, and the page
@@ -25,7 +26,7 @@ SiteRepair fixPages(const QStringList &pages, const QStringList &currentPaths,
         if (!file.isEmpty() && done.contains(file))
             continue;
         done.insert(file);
-        repair.pages.append({page, fixLinks(page, currentPaths, formerNames)});
+        repair.pages.append({page, fixLinks(page, pairs)});
     }
     return repair;
 }

@@ -31,7 +31,6 @@ QLabel *boxedLabel(QWidget *parent, const QRect &place)
     return label;
 }
 
-// What the user is told when a page was left as it was.
 } // namespace
 
 const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
