@@ -218,12 +218,14 @@ bool LinkForms::decode(QStringView line, qsizetype from, qsizetype to)
             continue;
         }
         escaped = true;
-        const char32_t units[] = {d.c};
-        const QString c = QString::fromUcs4(units, 1);
-        for (const QChar u : c) {
-            m_decoded += u;
+        if (QChar::requiresSurrogates(d.c)) {
+            m_decoded += QChar(QChar::highSurrogate(d.c));
+            m_decoded += QChar(QChar::lowSurrogate(d.c));
             m_spans.push_back({at, at + d.length});
+        } else {
+            m_decoded += QChar(char16_t(d.c));
         }
+        m_spans.push_back({at, at + d.length});
         at += d.length;
     }
     return escaped;
@@ -334,11 +336,26 @@ void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &valu
     switch (how) {
     case Style::Percent: {
         const char16_t *digits = hexDigits[upper(stretch.percentUpper, value.percentUpper)];
-        const char32_t units[] = {c};
-        for (const char byte : QString::fromUcs4(units, 1).toUtf8()) {
+        const auto put = [&](uint byte) {
             m_texts += u'%';
-            m_texts += QChar(digits[uchar(byte) >> 4]);
-            m_texts += QChar(digits[uchar(byte) & 0xF]);
+            m_texts += QChar(digits[byte >> 4]);
+            m_texts += QChar(digits[byte & 0xF]);
+        };
+        // UTF-8, whatever the page's encoding.
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | c >> 6);
+            put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | c >> 12);
+            put(0x80 | (c >> 6 & 0x3F));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | c >> 18);
+            put(0x80 | (c >> 12 & 0x3F));
+            put(0x80 | (c >> 6 & 0x3F));
+            put(0x80 | (c & 0x3F));
         }
         return;
     }
@@ -368,8 +385,12 @@ void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &valu
     case Style::Plain:
         break;
     }
-    const char32_t units[] = {c};
-    m_texts += QString::fromUcs4(units, 1);
+    if (QChar::requiresSurrogates(c)) {
+        m_texts += QChar(QChar::highSurrogate(c));
+        m_texts += QChar(QChar::lowSurrogate(c));
+    } else {
+        m_texts += QChar(char16_t(c));
+    }
 }
 
 } // namespace torvane
