@@ -144,10 +144,12 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
     if (!m_replacer)
         m_replacer = std::make_unique<NameReplacer>(m_pairs);
 
-    m_texts.clear();
+    m_texts.resize(0); // keeps the buffer, as clear() would not
     m_changes.clear();
     m_rows.clear();
-    size_t plainAt = 0;
+    m_decoded.resize(0);
+    m_spans.clear();
+    m_values.clear();
     for (qsizetype eq = line.indexOf(u'='); eq >= 0; eq = line.indexOf(u'=', eq + 1)) {
         if (!isLinkAttribute(line, eq))
             continue;
@@ -163,9 +165,11 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
             while (to < line.size() && !endsUnquotedValue(line[to]))
                 ++to;
         }
-        addValue(line, from, to, result.edits, plainAt);
+        addValue(line, from, to);
         eq = std::max(eq, to - 1);
     }
+    if (!m_values.empty())
+        replaceInValues(line, result.edits);
     if (m_rows.empty())
         return;
 
@@ -188,7 +192,7 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
     m_merged.insert(m_merged.end(), result.edits.begin() + qsizetype(p), result.edits.end());
     std::swap(result.edits, m_merged);
 
-    m_line.clear();
+    m_line.resize(0);
     qsizetype copied = 0;
     for (const NameReplacer::Edit &edit : result.edits) {
         m_line += line.sliced(copied, edit.begin - copied);
@@ -202,8 +206,6 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
 
 bool LinkForms::decode(QStringView line, qsizetype from, qsizetype to)
 {
-    m_decoded.clear();
-    m_spans.clear();
     bool escaped = false;
     for (qsizetype at = from; at < to;) {
         Decoded d;
@@ -231,27 +233,51 @@ bool LinkForms::decode(QStringView line, qsizetype from, qsizetype to)
     return escaped;
 }
 
-void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to,
-                         const std::vector<NameReplacer::Edit> &plainEdits, size_t &plainAt)
+void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to)
 {
+    const qsizetype decodedAt = m_decoded.size();
+    // A NUL, which no file name holds, bounds names as the ends of a value do.
+    if (!m_values.empty()) {
+        m_decoded += QChar(u'\0');
+        m_spans.push_back({from, from});
+    }
     // A value without escapes is the plain pass's alone.
-    if (!decode(line, from, to))
+    if (!decode(line, from, to)) {
+        m_decoded.truncate(decodedAt);
+        m_spans.resize(size_t(decodedAt));
         return;
-    const NameReplacer::LineResult value = m_replacer->apply(m_decoded);
-    if (value.hits == 0)
+    }
+    m_values.push_back({from, to, m_decoded.size()});
+}
+
+void LinkForms::replaceInValues(QStringView line, const std::vector<NameReplacer::Edit> &plainEdits)
+{
+    // One search over all escaped values of the line.
+    const NameReplacer::LineResult decoded = m_replacer->apply(m_decoded);
+    if (decoded.hits == 0)
         return;
 
-    const Style whole = styleOf(line, from, to);
-    bool kept = value.edits.empty();
-    for (const NameReplacer::Edit &edit : value.edits) {
+    bool kept = decoded.edits.empty();
+    size_t plainAt = 0;
+    size_t value = 0;
+    size_t styled = m_values.size();
+    Style whole;
+    for (const NameReplacer::Edit &edit : decoded.edits) {
+        while (edit.begin > m_values[value].decodedEnd)
+            ++value;
+        const Value &v = m_values[value];
         const qsizetype begin =
-            edit.begin < qsizetype(m_spans.size()) ? m_spans[size_t(edit.begin)].begin : to;
+            edit.begin < v.decodedEnd ? m_spans[size_t(edit.begin)].begin : v.to;
         const qsizetype end = edit.end > edit.begin ? m_spans[size_t(edit.end - 1)].end : begin;
         while (plainAt < plainEdits.size() && plainEdits[plainAt].end < begin)
             ++plainAt;
         if (plainAt < plainEdits.size() && plainEdits[plainAt].begin <= end)
             continue; // the plain pass changed this stretch or one touching it
         kept = true;
+        if (styled != value) {
+            whole = styleOf(line, v.from, v.to);
+            styled = value;
+        }
         const Style stretch = styleOf(line, begin, end);
         const qsizetype textAt = m_texts.size();
         const QStringView text = edit.text;
@@ -266,7 +292,7 @@ void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to,
         m_changes.push_back({begin, end, textAt, m_texts.size() - textAt});
     }
     if (kept)
-        m_rows.insert(m_rows.end(), m_replacer->hitRows().begin(), m_replacer->hitRows().end());
+        m_rows.assign(m_replacer->hitRows().begin(), m_replacer->hitRows().end());
 }
 
 LinkForms::Style LinkForms::styleOf(QStringView line, qsizetype from, qsizetype to) const

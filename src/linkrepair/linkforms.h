@@ -63,9 +63,16 @@ private:
         qsizetype textLength;
     };
 
+    struct Value
+    {
+        qsizetype from; // in the line
+        qsizetype to;
+        qsizetype decodedEnd; // in m_decoded
+    };
+
     bool decode(QStringView line, qsizetype from, qsizetype to);
-    void addValue(QStringView line, qsizetype from, qsizetype to,
-                  const std::vector<NameReplacer::Edit> &plainEdits, size_t &plainAt);
+    void addValue(QStringView line, qsizetype from, qsizetype to);
+    void replaceInValues(QStringView line, const std::vector<NameReplacer::Edit> &plainEdits);
     Style styleOf(QStringView line, qsizetype from, qsizetype to) const;
     void appendInForm(char32_t c, const Style &stretch, const Style &value);
 
@@ -73,8 +80,9 @@ private:
     std::unique_ptr<NameReplacer> m_replacer; // made at the first line that may need it
 
     // Scratch reused from line to line.
-    QString m_decoded;
+    QString m_decoded;         // the line's escaped link values, decoded
     std::vector<Span> m_spans; // per unit of m_decoded
+    std::vector<Value> m_values;
     QString m_texts;
     std::vector<Change> m_changes;
     std::vector<int> m_rows;
