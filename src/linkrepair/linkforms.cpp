@@ -235,6 +235,9 @@ bool LinkForms::decode(QStringView line, qsizetype from, qsizetype to)
 
 void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to)
 {
+    const QStringView written = line.sliced(from, to - from);
+    if (!written.contains(u'%') && !written.contains(u'&'))
+        return;
     const qsizetype decodedAt = m_decoded.size();
     // A NUL, which no file name holds, bounds names as the ends of a value do.
     if (!m_values.empty()) {

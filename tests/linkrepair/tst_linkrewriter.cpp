@@ -331,6 +331,9 @@ void LinkRewriterTest::escapedNames_data()
     QTest::newRow("hex case from the rest of the value")
         << "<a href=\"%e5%86%99/photo%201.jpg\">\r\n"_ba << u"photo 1.jpg>写真 1.jpg"_s
         << "<a href=\"%e5%86%99/%e5%86%99%e7%9c%9f%201.jpg\">\r\n"_ba << 1;
+    QTest::newRow("percent UTF-8 beyond the BMP")
+        << "<a href=\"%F0%9F%98%80.png\">\r\n"_ba << u"😀.png>😁.png"_s
+        << "<a href=\"%F0%9F%98%81.png\">\r\n"_ba << 1;
     QTest::newRow("a decoded blank bounds a name")
         << "<a href=\"photo%201.jpg\">\r\n"_ba << u"1.jpg>2.jpg"_s
         << "<a href=\"photo%202.jpg\">\r\n"_ba << 1;
@@ -394,6 +397,9 @@ void LinkRewriterTest::escapedNames_data()
         << "<a href= \"%E6%97%85%E8%A1%8C.jpg\" title=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba << 1;
     QTest::newRow("no link marker") << "<p>%E5%86%99%E7%9C%9F.jpg</p>\r\n"_ba << photo
                                     << "<p>%E5%86%99%E7%9C%9F.jpg</p>\r\n"_ba << 0;
+    QTest::newRow("UTF-16 page") << utf16(u"<a href=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_s, false)
+                                 << photo
+                                 << utf16(u"<a href=\"%E6%97%85%E8%A1%8C.jpg\">\r\n"_s, false) << 1;
     const QString meta = u"<meta charset=\"Shift_JIS\">\r\n"_s;
     QTest::newRow("percent escapes are UTF-8 on a Shift_JIS page")
         << encoded("CP932", meta + u"<a href=\"%E5%86%99%E7%9C%9F.jpg\">写真.jpg</a>\r\n"_s)
