@@ -352,9 +352,10 @@ void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &valu
     const size_t kind = c < 0x80 ? c : 128;
     Style::Escape how =
         stretch.kinds[kind] != Style::Unseen ? stretch.kinds[kind] : value.kinds[kind];
-    // The escape character itself must be escaped, or the value would read differently.
+    // An escape character must be escaped, or the value would read differently; so must the
+    // characters that end a path in a value written as a URL.
     if (how == Style::Unseen || how == Style::Plain) {
-        if (c == u'%' && value.hasPercent)
+        if ((c == u'%' || c == u'#' || c == u'?') && value.hasPercent)
             how = Style::Percent;
         else if (c == u'&' && value.hasReference)
             how = Style::Named;

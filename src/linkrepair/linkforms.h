@@ -21,8 +21,8 @@ namespace torvane {
 //   takes the escape that kind had in the stretch replaced, else elsewhere in the value, else
 //   stays plain; percent escapes of non-ASCII characters are UTF-8, whatever the page's
 //   encoding;
-// - "%" is escaped in a value holding percent escapes, "&" in one holding references, so that
-//   the value reads back as the current name;
+// - "%", "#" and "?" are percent-escaped in a value holding percent escapes, "&" becomes &amp; in
+//   one holding references, so that the value reads back as the current name;
 // - hex digits keep the letter case found (upper when none was seen), &#x keeps its "x" or "X".
 // Where a change meets one of the plain pass's, the plain one wins: a name found as written is
 // the plain pass's, also one that only looks escaped.

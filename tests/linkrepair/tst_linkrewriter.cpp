@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -88,6 +89,63 @@ ino_t inodeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// A name written one character at a time in the escape `form` picks for each: 0 plain,
+// 1 and 2 percent-escaped UTF-8 in upper- and lower-case hex, 3 decimal and 4 hex references.
+QString escapedName(const QString &name, int form)
+{
+    QString out;
+    int index = 0;
+    for (const char32_t c : name.toUcs4()) {
+        const QString plain = QString::fromUcs4(&c, 1);
+        switch ((form + index++) % 5) {
+        case 0:
+            out += plain;
+            break;
+        case 1:
+        case 2: {
+            QByteArray hex = plain.toUtf8().toHex();
+            hex = form % 2 ? hex.toUpper() : hex;
+            for (qsizetype k = 0; k < hex.size(); k += 2)
+                out += u'%' + QString::fromLatin1(hex.mid(k, 2));
+            break;
+        }
+        case 3:
+            out += u"&#"_s + QString::number(uint(c)) + u';';
+            break;
+        default:
+            out += u"&#x"_s + QString::number(uint(c), 16) + u';';
+            break;
+        }
+    }
+    return out;
+}
+
+// Reads a link value as a browser does: references first, then percent escapes as UTF-8.
+QString readBack(const QString &value)
+{
+    static const QRegularExpression reference(u"&(#[xX]?[0-9a-fA-F]+|amp|lt|gt|quot|apos);"_s);
+    QString text;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &m : reference.globalMatch(value)) {
+        text += value.mid(at, m.capturedStart() - at);
+        const QString body = m.captured(1);
+        if (body.startsWith(u'#')) {
+            const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+            const char32_t c = body.mid(hex ? 2 : 1).toUInt(nullptr, hex ? 16 : 10);
+            text += QString::fromUcs4(&c, 1);
+        } else {
+            text += body == u"amp"_s    ? u"&"_s
+                    : body == u"lt"_s   ? u"<"_s
+                    : body == u"gt"_s   ? u">"_s
+                    : body == u"quot"_s ? u"\""_s
+                                        : u"'"_s;
+        }
+        at = m.capturedEnd();
+    }
+    text += value.mid(at);
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+}
+
 // Why a repair failed, for the test's own message.
 QByteArray why(const LinkRepairResult &result)
 {
@@ -110,6 +168,8 @@ private Q_SLOTS:
     void encodings();
     void escapedNames_data();
     void escapedNames();
+    void escapedNamesReadBackAsCurrent_data();
+    void escapedNamesReadBackAsCurrent();
     void systemEncodingForUndeclaredPages();
     void currentNameTheEncodingCannotHold();
     void leftoversOfEarlierRuns();
@@ -352,6 +412,9 @@ void LinkRewriterTest::escapedNames_data()
         << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba
         << u"写.jpg>100% & more.jpg"_s
         << "<a href=\"100%25 & more.jpg\"><a href=\"100% &amp; more.jpg\">\r\n"_ba << 1;
+    QTest::newRow("characters ending a path in a percent-escaped value")
+        << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba << u"写.jpg>a#b?.jpg"_s
+        << "<a href=\"a%23b%3F.jpg\"><a href=\"a#b?.jpg\">\r\n"_ba << 1;
     QTest::newRow("plain and escaped names in one line")
         << u"<a href=\"a.jpg\"><img src=\"%E5%86%99%E7%9C%9F.jpg\" alt=\"写真.jpg\"></a>\r\n"_s
                .toUtf8()
@@ -427,6 +490,46 @@ void LinkRewriterTest::escapedNames()
         });
     QCOMPARE(out, expected);
     QCOMPARE(result.hits, hits);
+}
+
+// However a former name's characters were escaped, the value written reads back as the current
+// name, and the rest of the line stays as it was.
+void LinkRewriterTest::escapedNamesReadBackAsCurrent_data()
+{
+    QTest::addColumn<QString>("former");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("form");
+
+    const QList<std::pair<QString, QString>> pairs{{u"写真 (1).jpg"_s, u"旅行 & 2%.jpg"_s},
+                                                   {u"photo 1.jpg"_s, u"😀 <x>.jpg"_s},
+                                                   {u"a&b ü.png"_s, u"c;d#e?.png"_s}};
+    for (const auto &[former, current] : pairs) {
+        for (int form = 0; form < 5; ++form)
+            QTest::addRow("%s, form %d", qPrintable(former), form) << former << current << form;
+    }
+}
+
+void LinkRewriterTest::escapedNamesReadBackAsCurrent()
+{
+    QFETCH(QString, former);
+    QFETCH(QString, current);
+    QFETCH(int, form);
+
+    const QString written = escapedName(former, form);
+    const QString head = u"<p>&amp; %41</p><a title=\"%41\" href=\"img/"_s;
+    const QString tail = u"?a=1&amp;b=%41\">"_s + written + u"</a>"_s;
+    QByteArray out;
+    const LinkRepairResult result =
+        rewritePage((head + written + tail).toUtf8(), {{former, current}},
+                    *TextCodec::forName("UTF-8"), [&](QByteArrayView bytes) {
+                        out += bytes;
+                        return true;
+                    });
+    const QString line = QString::fromUtf8(out);
+    QVERIFY2(line.startsWith(head) && line.endsWith(tail), qPrintable(line));
+    const QString value = line.sliced(head.size(), line.size() - head.size() - tail.size());
+    QCOMPARE(readBack(value), current);
+    QCOMPARE(result.hits, 1);
 }
 
 void LinkRewriterTest::systemEncodingForUndeclaredPages()
