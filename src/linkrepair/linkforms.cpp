@@ -157,7 +157,9 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
         while (from < line.size() && (line[from] == u' ' || line[from] == u'\t'))
             ++from;
         qsizetype to = from;
+        QChar quote;
         if (from < line.size() && (line[from] == u'"' || line[from] == u'\'')) {
+            quote = line[from];
             const qsizetype close = line.indexOf(line[from], from + 1);
             ++from;
             to = close < 0 ? line.size() : close;
@@ -165,7 +167,7 @@ void LinkForms::addTo(QStringView line, const NameReplacer &plain, NameReplacer:
             while (to < line.size() && !endsUnquotedValue(line[to]))
                 ++to;
         }
-        addValue(line, from, to);
+        addValue(line, from, to, quote);
         eq = std::max(eq, to - 1);
     }
     if (!m_values.empty())
@@ -233,7 +235,7 @@ bool LinkForms::decode(QStringView line, qsizetype from, qsizetype to)
     return escaped;
 }
 
-void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to)
+void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to, QChar quote)
 {
     const QStringView written = line.sliced(from, to - from);
     if (!written.contains(u'%') && !written.contains(u'&'))
@@ -250,7 +252,7 @@ void LinkForms::addValue(QStringView line, qsizetype from, qsizetype to)
         m_spans.resize(size_t(decodedAt));
         return;
     }
-    m_values.push_back({from, to, m_decoded.size()});
+    m_values.push_back({from, to, m_decoded.size(), quote});
 }
 
 void LinkForms::replaceInValues(QStringView line, const std::vector<NameReplacer::Edit> &plainEdits)
@@ -290,7 +292,7 @@ void LinkForms::replaceInValues(QStringView line, const std::vector<NameReplacer
                 c = QChar::surrogateToUcs4(text[i], text[i + 1]);
                 ++i;
             }
-            appendInForm(c, stretch, whole);
+            appendInForm(c, stretch, whole, v.quote);
         }
         m_changes.push_back({begin, end, textAt, m_texts.size() - textAt});
     }
@@ -347,7 +349,7 @@ LinkForms::Style LinkForms::styleOf(QStringView line, qsizetype from, qsizetype 
     return style;
 }
 
-void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &value)
+void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &value, QChar quote)
 {
     const size_t kind = c < 0x80 ? c : 128;
     Style::Escape how =
@@ -359,6 +361,9 @@ void LinkForms::appendInForm(char32_t c, const Style &stretch, const Style &valu
             how = Style::Percent;
         else if (c == u'&' && value.hasReference)
             how = Style::Named;
+        else if (quote.isNull() ? c == u' ' || c == u'\t' || c == u'>' || c == u'"' || c == u'\''
+                                : c == quote.unicode())
+            how = value.hasPercent ? Style::Percent : Style::Named;
     }
     const auto upper = [](int found, int fallback) {
         return found >= 0 ? found : fallback >= 0 ? fallback : 1;

@@ -22,7 +22,9 @@ namespace torvane {
 //   stays plain; percent escapes of non-ASCII characters are UTF-8, whatever the page's
 //   encoding;
 // - "%", "#" and "?" are percent-escaped in a value holding percent escapes, "&" becomes &amp; in
-//   one holding references, so that the value reads back as the current name;
+//   one holding references, so that the value reads back as the current name; a character that
+//   would end the value (its quote; unquoted, a blank, ">" or a quote) is percent-escaped in a
+//   value holding percent escapes, else written as a reference;
 // - hex digits keep the letter case found (upper when none was seen), &#x keeps its "x" or "X".
 // Where a change meets one of the plain pass's, the plain one wins: a name found as written is
 // the plain pass's, also one that only looks escaped.
@@ -68,13 +70,14 @@ private:
         qsizetype from; // in the line
         qsizetype to;
         qsizetype decodedEnd; // in m_decoded
+        QChar quote;          // NUL when unquoted
     };
 
     bool decode(QStringView line, qsizetype from, qsizetype to);
-    void addValue(QStringView line, qsizetype from, qsizetype to);
+    void addValue(QStringView line, qsizetype from, qsizetype to, QChar quote);
     void replaceInValues(QStringView line, const std::vector<NameReplacer::Edit> &plainEdits);
     Style styleOf(QStringView line, qsizetype from, qsizetype to) const;
-    void appendInForm(char32_t c, const Style &stretch, const Style &value);
+    void appendInForm(char32_t c, const Style &stretch, const Style &value, QChar quote);
 
     QList<NamePair> m_pairs;
     std::unique_ptr<NameReplacer> m_replacer; // made at the first line that may need it

@@ -412,6 +412,11 @@ void LinkRewriterTest::escapedNames_data()
         << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba
         << u"写.jpg>100% & more.jpg"_s
         << "<a href=\"100%25 & more.jpg\"><a href=\"100% &amp; more.jpg\">\r\n"_ba << 1;
+    QTest::newRow("characters that would end the value")
+        << "<a href='%E5%86%99.jpg'><a href='&#x5199;.jpg'><a href=%E5%86%99.jpg>\r\n"_ba
+        << u"写.jpg>Bob's \"1\">.jpg"_s
+        << "<a href='Bob%27s \"1\">.jpg'><a href='Bob&apos;s \"1\">.jpg'><a href=Bob%27s%20%221%22%3E.jpg>\r\n"_ba
+        << 1;
     QTest::newRow("characters ending a path in a percent-escaped value")
         << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba << u"写.jpg>a#b?.jpg"_s
         << "<a href=\"a%23b%3F.jpg\"><a href=\"a#b?.jpg\">\r\n"_ba << 1;
