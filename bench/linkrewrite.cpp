@@ -36,14 +36,20 @@ QString currentName(int i)
 }
 
 // Lines of about 100 bytes; every other one links to a renamed file and to one that was not.
-QByteArray makePage(qint64 bytes)
+// Escaped: the links carry "&amp;" and percent escapes, and the second names a renamed file that
+// only the decoded value shows as a whole name.
+QByteArray makePage(qint64 bytes, bool escaped = false)
 {
     QByteArray page;
     page.reserve(bytes + 200);
     int line = 0;
     while (page.size() < bytes) {
         const int n = line % pairCount;
-        if (line % 2 == 0) {
+        if (line % 2 == 0 && escaped) {
+            page += "<p><a href=\"img/" + formerName(n).toUtf8() +
+                    "?w=1&amp;h=2\"><img src=\"thumbs/%E5%86%99%E7%9C%9F%20" +
+                    formerName((n + 1) % pairCount).toUtf8() + "\"></a></p>\r\n";
+        } else if (line % 2 == 0) {
             page += "<p><a href=\"img/" + formerName(n).toUtf8() + "\"><img src=\"thumb_" +
                     QByteArray::number(n) + ".jpg\" alt=\"写真 " + QByteArray::number(line) +
                     "\"></a></p>\r\n";
@@ -266,6 +272,35 @@ int main(int argc, char **argv)
         const double r = bench::median(repair), c = bench::median(copy);
         std::printf("| %d MB | %.1f ms | %.1f ms | %.1fx | %lld |\n", megabytes, r, c, r / c,
                     static_cast<long long>(hits));
+        std::fflush(stdout);
+    }
+    // Every link line takes the decoding pass.
+    std::printf("\nEscaped links (&amp; and percent escapes), %d pairs\n", pairCount);
+    std::printf("| page | fixLinks | in memory | cp | fixLinks / cp | hits |\n"
+                "|---:|---:|---:|---:|---:|---:|\n");
+    for (const int megabytes : {1, 10}) {
+        const QByteArray original = makePage(qint64(megabytes) * 1000 * 1000, true);
+        QList<NamePair> named;
+        for (int i = 0; i < pairCount; ++i)
+            named.append({formerName(i), currentName(i)});
+        std::vector<double> repair, memory, copy;
+        qint64 hits = 0;
+        for (int run = 0; run < runs; ++run) {
+            writeFile(page, original);
+            ::sync();
+            qint64 start = bench::nowNs();
+            const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
+            repair.push_back(bench::msSince(start));
+            hits = result.hits;
+            start = bench::nowNs();
+            rewritePage(original, named, TextCodec::system(), [](QByteArrayView) { return true; });
+            memory.push_back(bench::msSince(start));
+            writeFile(page, original);
+            copy.push_back(timeCopy(page, folder + u"/copy.html", false));
+        }
+        const double r = bench::median(repair), c = bench::median(copy);
+        std::printf("| %d MB | %.1f ms | %.1f ms | %.1f ms | %.1fx | %lld |\n", megabytes, r,
+                    bench::median(memory), c, r / c, static_cast<long long>(hits));
         std::fflush(stdout);
     }
     QDir(folder).removeRecursively();

@@ -1,5 +1,6 @@
 #include "linkrepair/linkrewriter.h"
 
+#include "linkrepair/linkforms.h"
 #include "linkrepair/pageencoding.h"
 #include "platform/durablefile.h"
 #include "platform/filesystem.h"
@@ -353,6 +354,7 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
         usable.append(pair);
     }
     NameReplacer replacer(usable);
+    LinkForms forms(usable);
 
     Output output(write);
     if (replacer.isEmpty()) {
@@ -394,7 +396,8 @@ LinkRepairResult rewritePage(QByteArrayView page, const QList<NamePair> &pairs,
             continue;
         }
 
-        const NameReplacer::LineResult line = replacer.apply(*text);
+        NameReplacer::LineResult line = replacer.apply(*text);
+        forms.addTo(*text, replacer, line);
         if (line.hits == 0)
             continue;
         if (!line.changed) {

@@ -636,6 +636,7 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
 {
     LineResult result;
     result.text = text;
+    m_hitRows.clear();
     if (m_rows.empty() || text.isEmpty())
         return result;
     m_line =
@@ -671,7 +672,6 @@ NameReplacer::LineResult NameReplacer::apply(QStringView text)
             pushLaterRows(m_matches[k].pattern, -1, m_clusterCount - 1);
     }
 
-    m_hitRows.clear();
     while (!m_pending.empty()) {
         const int row = int(m_pending.front() >> 32);
         m_rowClusters.clear();

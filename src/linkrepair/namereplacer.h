@@ -52,6 +52,8 @@ public:
         std::vector<Edit> edits;
     };
     LineResult apply(QStringView line);
+    // The rows that hit in the last apply(), ascending.
+    const std::vector<int> &hitRows() const { return m_hitRows; }
 
 private:
     struct Node

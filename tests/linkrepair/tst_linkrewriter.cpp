@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -88,6 +89,63 @@ ino_t inodeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// A name written one character at a time in the escape `form` picks for each: 0 plain,
+// 1 and 2 percent-escaped UTF-8 in upper- and lower-case hex, 3 decimal and 4 hex references.
+QString escapedName(const QString &name, int form)
+{
+    QString out;
+    int index = 0;
+    for (const char32_t c : name.toUcs4()) {
+        const QString plain = QString::fromUcs4(&c, 1);
+        switch ((form + index++) % 5) {
+        case 0:
+            out += plain;
+            break;
+        case 1:
+        case 2: {
+            QByteArray hex = plain.toUtf8().toHex();
+            hex = form % 2 ? hex.toUpper() : hex;
+            for (qsizetype k = 0; k < hex.size(); k += 2)
+                out += u'%' + QString::fromLatin1(hex.mid(k, 2));
+            break;
+        }
+        case 3:
+            out += u"&#"_s + QString::number(uint(c)) + u';';
+            break;
+        default:
+            out += u"&#x"_s + QString::number(uint(c), 16) + u';';
+            break;
+        }
+    }
+    return out;
+}
+
+// Reads a link value as a browser does: references first, then percent escapes as UTF-8.
+QString readBack(const QString &value)
+{
+    static const QRegularExpression reference(u"&(#[xX]?[0-9a-fA-F]+|amp|lt|gt|quot|apos);"_s);
+    QString text;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &m : reference.globalMatch(value)) {
+        text += value.mid(at, m.capturedStart() - at);
+        const QString body = m.captured(1);
+        if (body.startsWith(u'#')) {
+            const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+            const char32_t c = body.mid(hex ? 2 : 1).toUInt(nullptr, hex ? 16 : 10);
+            text += QString::fromUcs4(&c, 1);
+        } else {
+            text += body == u"amp"_s    ? u"&"_s
+                    : body == u"lt"_s   ? u"<"_s
+                    : body == u"gt"_s   ? u">"_s
+                    : body == u"quot"_s ? u"\""_s
+                                        : u"'"_s;
+        }
+        at = m.capturedEnd();
+    }
+    text += value.mid(at);
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+}
+
 // Why a repair failed, for the test's own message.
 QByteArray why(const LinkRepairResult &result)
 {
@@ -108,6 +166,10 @@ private Q_SLOTS:
     void repairs();
     void encodings_data();
     void encodings();
+    void escapedNames_data();
+    void escapedNames();
+    void escapedNamesReadBackAsCurrent_data();
+    void escapedNamesReadBackAsCurrent();
     void systemEncodingForUndeclaredPages();
     void currentNameTheEncodingCannotHold();
     void leftoversOfEarlierRuns();
@@ -302,6 +364,177 @@ void LinkRewriterTest::encodings()
     QCOMPARE(result.encoding, encoding);
     QCOMPARE(result.skippedLines, skipped);
     QCOMPARE(dir.read(pageName + u"BKR"_s), page);
+}
+
+// Names in link values written percent-escaped or with character references come back in the
+// form they were found in.
+void LinkRewriterTest::escapedNames_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("hits");
+
+    const QString photo = u"写真.jpg>旅行.jpg"_s;
+    QTest::newRow("percent UTF-8, upper-case hex")
+        << "<a href=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba << photo
+        << "<a href=\"%E6%97%85%E8%A1%8C.jpg\">\r\n"_ba << 1;
+    QTest::newRow("percent UTF-8, lower-case hex")
+        << "<img SRC='img/%e5%86%99%e7%9c%9f.jpg'>\r\n"_ba << photo
+        << "<img SRC='img/%e6%97%85%e8%a1%8c.jpg'>\r\n"_ba << 1;
+    QTest::newRow("blank as %20, other characters as found")
+        << "<a href=\"%E5%86%99%E7%9C%9F%20(1).jpg\">\r\n"_ba << u"写真 (1).jpg>旅行 (2).jpg"_s
+        << "<a href=\"%E6%97%85%E8%A1%8C%20(2).jpg\">\r\n"_ba << 1;
+    QTest::newRow("a new blank escaped as the value's blanks")
+        << "<a href=\"my%20photo.jpg\">\r\n"_ba << u"my photo.jpg>new name.jpg"_s
+        << "<a href=\"new%20name.jpg\">\r\n"_ba << 1;
+    QTest::newRow("hex case from the rest of the value")
+        << "<a href=\"%e5%86%99/photo%201.jpg\">\r\n"_ba << u"photo 1.jpg>写真 1.jpg"_s
+        << "<a href=\"%e5%86%99/%e5%86%99%e7%9c%9f%201.jpg\">\r\n"_ba << 1;
+    QTest::newRow("percent UTF-8 beyond the BMP")
+        << "<a href=\"%F0%9F%98%80.png\">\r\n"_ba << u"😀.png>😁.png"_s
+        << "<a href=\"%F0%9F%98%81.png\">\r\n"_ba << 1;
+    QTest::newRow("a decoded blank bounds a name")
+        << "<a href=\"photo%201.jpg\">\r\n"_ba << u"1.jpg>2.jpg"_s
+        << "<a href=\"photo%202.jpg\">\r\n"_ba << 1;
+    QTest::newRow("&amp;") << "<a href=\"a&amp;b.jpg\">a&amp;b.jpg</a>\r\n"_ba
+                           << u"a&b.jpg>c&d.jpg"_s
+                           << "<a href=\"c&amp;d.jpg\">a&amp;b.jpg</a>\r\n"_ba << 1;
+    QTest::newRow("decimal references") << "<a href=\"&#20889;&#30495;.jpg\">\r\n"_ba << photo
+                                        << "<a href=\"&#26053;&#34892;.jpg\">\r\n"_ba << 1;
+    QTest::newRow("hex references, lower case")
+        << "<a href=\"&#x5199;&#x771f;.jpg\">\r\n"_ba << photo
+        << "<a href=\"&#x65c5;&#x884c;.jpg\">\r\n"_ba << 1;
+    QTest::newRow("hex references, upper case X")
+        << "<a href=\"&#X5199;&#X771F;.jpg\">\r\n"_ba << photo
+        << "<a href=\"&#X65C5;&#X884C;.jpg\">\r\n"_ba << 1;
+    QTest::newRow("escape characters in the current name")
+        << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba
+        << u"写.jpg>100% & more.jpg"_s
+        << "<a href=\"100%25 & more.jpg\"><a href=\"100% &amp; more.jpg\">\r\n"_ba << 1;
+    QTest::newRow("characters that would end the value")
+        << "<a href='%E5%86%99.jpg'><a href='&#x5199;.jpg'><a href=%E5%86%99.jpg>\r\n"_ba
+        << u"写.jpg>Bob's \"1\">.jpg"_s
+        << "<a href='Bob%27s \"1\">.jpg'><a href='Bob&apos;s \"1\">.jpg'><a href=Bob%27s%20%221%22%3E.jpg>\r\n"_ba
+        << 1;
+    QTest::newRow("characters ending a path in a percent-escaped value")
+        << "<a href=\"%E5%86%99.jpg\"><a href=\"&#x5199;.jpg\">\r\n"_ba << u"写.jpg>a#b?.jpg"_s
+        << "<a href=\"a%23b%3F.jpg\"><a href=\"a#b?.jpg\">\r\n"_ba << 1;
+    QTest::newRow("plain and escaped names in one line")
+        << u"<a href=\"a.jpg\"><img src=\"%E5%86%99%E7%9C%9F.jpg\" alt=\"写真.jpg\"></a>\r\n"_s
+               .toUtf8()
+        << u"a.jpg>b.jpg|"_s + photo
+        << u"<a href=\"b.jpg\"><img src=\"%E6%97%85%E8%A1%8C.jpg\" alt=\"旅行.jpg\"></a>\r\n"_s
+               .toUtf8()
+        << 2;
+    QTest::newRow("a pair found plain and escaped counts once")
+        << u"<a href=\"写真.jpg\"><img src=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_s.toUtf8() << photo
+        << u"<a href=\"旅行.jpg\"><img src=\"%E6%97%85%E8%A1%8C.jpg\">\r\n"_s.toUtf8() << 1;
+    QTest::newRow("several names in one value")
+        << "<a href=\"%E5%86%99%E7%9C%9F.jpg 1x, a.jpg 2x,%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba
+        << photo + u"|a.jpg>b.jpg"_s
+        << "<a href=\"%E6%97%85%E8%A1%8C.jpg 1x, b.jpg 2x,%E6%97%85%E8%A1%8C.jpg\">\r\n"_ba << 2;
+    QTest::newRow("chained pairs in an escaped value")
+        << "<img src=\"%78.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>z.gif"_s
+        << "<img src=\"z.gif\">\r\n"_ba << 2;
+    QTest::newRow("a name that only looks escaped is plain")
+        << "<a href=\"a%20b.jpg\">\r\n"_ba << u"a%20b.jpg>c.jpg"_s << "<a href=\"c.jpg\">\r\n"_ba
+        << 1;
+    QTest::newRow("the plain reading wins over the decoded one")
+        << "<a href=\"a%20b.jpg\">\r\n"_ba << u"a b.jpg>d.jpg|a%20b.jpg>c.jpg"_s
+        << "<a href=\"c.jpg\">\r\n"_ba << 1;
+    QTest::newRow("a plain name in an escaped value is the plain pass's")
+        << "<a href=\"view?p=1&amp;f=a.jpg\">\r\n"_ba << u"a.jpg>b&c.jpg"_s
+        << "<a href=\"view?p=1&amp;f=b&c.jpg\">\r\n"_ba << 1;
+    QTest::newRow("invalid escapes stay text")
+        << "<a href=\"100%/%E5%86%99%E7%9C.jpg\"><a href=\"%zz/%C0%AF.jpg\">\r\n"_ba
+        << photo + u"|/.jpg>x.jpg"_s
+        << "<a href=\"100%/%E5%86%99%E7%9C.jpg\"><a href=\"%zz/%C0%AF.jpg\">\r\n"_ba << 0;
+    QTest::newRow("a stray % beside a valid escape")
+        << "<a href=\"100%/%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba << photo
+        << "<a href=\"100%/%E6%97%85%E8%A1%8C.jpg\">\r\n"_ba << 1;
+    QTest::newRow("unknown and unterminated references stay text")
+        << "<a href=\"&foo;/&#x5199/&#20889;.jpg\">\r\n"_ba << u"写.jpg>x.jpg"_s
+        << "<a href=\"&foo;/&#x5199/x.jpg\">\r\n"_ba << 1;
+    QTest::newRow("unquoted values")
+        << "<a href=%E5%86%99%E7%9C%9F.jpg><img src=a&amp;b.jpg alt=a&amp;b.jpg>\r\n"_ba
+        << photo + u"|a&b.jpg>c.jpg"_s
+        << "<a href=%E6%97%85%E8%A1%8C.jpg><img src=c.jpg alt=a&amp;b.jpg>\r\n"_ba << 2;
+    QTest::newRow("blanks around the equals sign")
+        << "<a href= \"%E5%86%99%E7%9C%9F.jpg\" title=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba << photo
+        << "<a href= \"%E6%97%85%E8%A1%8C.jpg\" title=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba << 1;
+    QTest::newRow("no link marker") << "<p>%E5%86%99%E7%9C%9F.jpg</p>\r\n"_ba << photo
+                                    << "<p>%E5%86%99%E7%9C%9F.jpg</p>\r\n"_ba << 0;
+    QTest::newRow("UTF-16 page") << utf16(u"<a href=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_s, false)
+                                 << photo
+                                 << utf16(u"<a href=\"%E6%97%85%E8%A1%8C.jpg\">\r\n"_s, false) << 1;
+    const QString meta = u"<meta charset=\"Shift_JIS\">\r\n"_s;
+    QTest::newRow("percent escapes are UTF-8 on a Shift_JIS page")
+        << encoded("CP932", meta + u"<a href=\"%E5%86%99%E7%9C%9F.jpg\">写真.jpg</a>\r\n"_s)
+        << photo
+        << encoded("CP932", meta + u"<a href=\"%E6%97%85%E8%A1%8C.jpg\">旅行.jpg</a>\r\n"_s) << 1;
+}
+
+void LinkRewriterTest::escapedNames()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, pairs);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, hits);
+
+    QList<NamePair> namePairs;
+    for (const QString &item : pairs.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype at = item.indexOf(u'>');
+        namePairs.append({item.left(at), item.mid(at + 1)});
+    }
+    QByteArray out;
+    const LinkRepairResult result =
+        rewritePage(page, namePairs, *TextCodec::forName("UTF-8"), [&](QByteArrayView bytes) {
+            out += bytes;
+            return true;
+        });
+    QCOMPARE(out, expected);
+    QCOMPARE(result.hits, hits);
+}
+
+// However a former name's characters were escaped, the value written reads back as the current
+// name, and the rest of the line stays as it was.
+void LinkRewriterTest::escapedNamesReadBackAsCurrent_data()
+{
+    QTest::addColumn<QString>("former");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("form");
+
+    const QList<std::pair<QString, QString>> pairs{{u"写真 (1).jpg"_s, u"旅行 & 2%.jpg"_s},
+                                                   {u"photo 1.jpg"_s, u"😀 <x>.jpg"_s},
+                                                   {u"a&b ü.png"_s, u"c;d#e?.png"_s}};
+    for (const auto &[former, current] : pairs) {
+        for (int form = 0; form < 5; ++form)
+            QTest::addRow("%s, form %d", qPrintable(former), form) << former << current << form;
+    }
+}
+
+void LinkRewriterTest::escapedNamesReadBackAsCurrent()
+{
+    QFETCH(QString, former);
+    QFETCH(QString, current);
+    QFETCH(int, form);
+
+    const QString written = escapedName(former, form);
+    const QString head = u"<p>&amp; %41</p><a title=\"%41\" href=\"img/"_s;
+    const QString tail = u"?a=1&amp;b=%41\">"_s + written + u"</a>"_s;
+    QByteArray out;
+    const LinkRepairResult result =
+        rewritePage((head + written + tail).toUtf8(), {{former, current}},
+                    *TextCodec::forName("UTF-8"), [&](QByteArrayView bytes) {
+                        out += bytes;
+                        return true;
+                    });
+    const QString line = QString::fromUtf8(out);
+    QVERIFY2(line.startsWith(head) && line.endsWith(tail), qPrintable(line));
+    const QString value = line.sliced(head.size(), line.size() - head.size() - tail.size());
+    QCOMPARE(readBack(value), current);
+    QCOMPARE(result.hits, 1);
 }
 
 void LinkRewriterTest::systemEncodingForUndeclaredPages()
