@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the link rewriter as a page and holds what it writes against the plain
-// line-by-line reading: the same bytes and the same count of places repaired. Pages holding "%" or
+// line-by-line reading: the same text (the same bytes but where the plain reading writes a
+// character again in its other encoding) and the same count of places repaired. Pages holding "%"
+// or
 // "&" are only run, not compared: the plain reading does not decode escaped names in link values.
 
 #include "linkrepair/linkrewriter.h"
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (page.contains('%') || page.contains('&'))
         return 0;
     const ReferencePage plain = referenceRewrite(page, pairs, fallback);
-    if (out != plain.bytes || result.hits != plain.hits)
+    if (!sameAsReference(out, plain.bytes, page, fallback) || result.hits != plain.hits)
         std::abort();
     return 0;
 }

@@ -64,19 +64,20 @@ int referenceReplace(QString &line, const QList<NamePair> &pairs)
     return hits;
 }
 
-ReferencePage referenceRewrite(QByteArrayView page, const QList<NamePair> &pairs,
-                               const TextCodec &fallback)
+namespace {
+
+struct Line
 {
-    const PageEncoding encoding = pageEncoding(page, fallback);
-    QList<NamePair> usable;
-    for (const NamePair &pair : pairs) {
-        if (!pair.former.isEmpty() && !pair.current.isEmpty() &&
-            encoding.codec.encode(pair.current))
-            usable.append(pair);
-    }
-    ReferencePage out;
+    qsizetype begin; // the line's text
+    qsizetype end;
+    qsizetype next; // past its line end
+};
+
+// Lines split at CR LF, CR or LF units, after the byte-order mark.
+QList<Line> linesOf(QByteArrayView page, const PageEncoding &encoding)
+{
+    QList<Line> lines;
     const qsizetype unit = encoding.unitSize;
-    out.bytes = page.first(encoding.bomSize).toByteArray();
     qsizetype at = encoding.bomSize;
     while (at < page.size()) {
         // The line runs to the next CR or LF unit; a CR LF pair ends it as one.
@@ -93,7 +94,28 @@ ReferencePage referenceRewrite(QByteArrayView page, const QList<NamePair> &pairs
                 unitAt(page, next, encoding) == u'\n')
                 next += unit;
         }
-        const QByteArrayView raw = page.sliced(at, end - at);
+        lines.append({at, end, next});
+        at = next;
+    }
+    return lines;
+}
+
+} // namespace
+
+ReferencePage referenceRewrite(QByteArrayView page, const QList<NamePair> &pairs,
+                               const TextCodec &fallback)
+{
+    const PageEncoding encoding = pageEncoding(page, fallback);
+    QList<NamePair> usable;
+    for (const NamePair &pair : pairs) {
+        if (!pair.former.isEmpty() && !pair.current.isEmpty() &&
+            encoding.codec.encode(pair.current))
+            usable.append(pair);
+    }
+    ReferencePage out;
+    out.bytes = page.first(encoding.bomSize).toByteArray();
+    for (const Line &l : linesOf(page, encoding)) {
+        const QByteArrayView raw = page.sliced(l.begin, l.end - l.begin);
         QByteArray line = raw.toByteArray();
         if (const auto text = encoding.codec.decode(raw); text && holdsLinkMarker(*text)) {
             QString changed = *text;
@@ -108,8 +130,29 @@ ReferencePage referenceRewrite(QByteArrayView page, const QList<NamePair> &pairs
             }
         }
         out.bytes += line;
-        out.bytes += page.sliced(end, next - end);
-        at = next;
+        out.bytes += page.sliced(l.end, l.next - l.end);
     }
     return out;
+}
+
+bool sameAsReference(QByteArrayView ours, QByteArrayView reference, QByteArrayView page,
+                     const TextCodec &fallback)
+{
+    if (ours == reference)
+        return true;
+    const PageEncoding encoding = pageEncoding(page, fallback);
+    const QList<Line> a = linesOf(ours, encoding);
+    const QList<Line> b = linesOf(reference, encoding);
+    if (a.size() != b.size() || ours.first(encoding.bomSize) != reference.first(encoding.bomSize))
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QByteArrayView x = ours.sliced(a[i].begin, a[i].next - a[i].begin);
+        const QByteArrayView y = reference.sliced(b[i].begin, b[i].next - b[i].begin);
+        if (x == y)
+            continue;
+        const auto tx = encoding.codec.decode(x);
+        if (!tx || tx != encoding.codec.decode(y))
+            return false;
+    }
+    return true;
 }

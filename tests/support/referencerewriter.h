@@ -25,3 +25,9 @@ struct ReferencePage
 // the encoding cannot hold.
 ReferencePage referenceRewrite(QByteArrayView page, const QList<torvane::NamePair> &pairs,
                                const torvane::TextCodec &fallback);
+
+// Whether the rewriter's page `ours` says what the plain reading `reference` says: the same bytes,
+// or lines that differ only where the plain reading wrote a character again in its other encoding
+// (the rewriter keeps the bytes it read), so that they read as the same text.
+bool sameAsReference(QByteArrayView ours, QByteArrayView reference, QByteArrayView page,
+                     const torvane::TextCodec &fallback);
