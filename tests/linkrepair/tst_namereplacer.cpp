@@ -52,56 +52,68 @@ void NameReplacerTest::replaces_data()
     QTest::newRow("start of a longer name")
         << u"href=\"a.jpg.bak\" a.jpg~ a.jpg_1 a.jpg-2"_s << u"a.jpg>b.jpg"_s
         << u"href=\"a.jpg.bak\" a.jpg~ a.jpg_1 a.jpg-2"_s << 0;
-    QTest::newRow("query and fragment") << u"a.jpg?v=1 a.jpg#top (a.jpg)"_s << u"a.jpg>b.jpg"_s
-                                        << u"b.jpg?v=1 b.jpg#top (b.jpg)"_s << 1;
-    QTest::newRow("after kanji") << u"写真a.jpg 「a.jpg」"_s << u"a.jpg>b.jpg"_s
-                                 << u"写真a.jpg 「b.jpg」"_s << 1;
+    QTest::newRow("query and fragment")
+        << u"href=\"a.jpg?v=1\" href=\"a.jpg#top\" url(a.jpg)"_s << u"a.jpg>b.jpg"_s
+        << u"href=\"b.jpg?v=1\" href=\"b.jpg#top\" url(b.jpg)"_s << 1;
+    QTest::newRow("after kanji") << u"写真a.jpg 「a.jpg」 \"a.jpg\""_s << u"a.jpg>b.jpg"_s
+                                 << u"写真a.jpg 「a.jpg」 \"b.jpg\""_s << 1;
     QTest::newRow("after full-width digit")
         << u"１a.jpg"_s << u"a.jpg>b.jpg"_s << u"１a.jpg"_s << 0;
-    QTest::newRow("after letter outside the BMP")
-        << u"\U00020BB7a.jpg \U0001F600a.jpg"_s << u"a.jpg>b.jpg"_s
-        << u"\U00020BB7a.jpg \U0001F600b.jpg"_s << 1;
+    QTest::newRow("after a character outside the BMP")
+        << u"\U00020BB7a.jpg \U0001F600a.jpg /a.jpg"_s << u"a.jpg>b.jpg"_s
+        << u"\U00020BB7a.jpg \U0001F600a.jpg /b.jpg"_s << 1;
     QTest::newRow("never half of a surrogate pair")
         << u"\U0001F600.jpg"_s << QString(QChar(0xDE00)) + u".jpg>b.jpg"_s << u"\U0001F600.jpg"_s
         << 0;
     QTest::newRow("three times count once")
-        << u"a.jpg a.jpg a.jpg"_s << u"a.jpg>b.jpg"_s << u"b.jpg b.jpg b.jpg"_s << 1;
+        << u"\"a.jpg\" \"a.jpg\" \"a.jpg\""_s << u"a.jpg>b.jpg"_s
+        << u"\"b.jpg\" \"b.jpg\" \"b.jpg\""_s << 1;
     QTest::newRow("two names count twice")
-        << u"a.jpg c.gif"_s << u"a.jpg>b.jpg|c.gif>d.gif"_s << u"b.jpg d.gif"_s << 2;
+        << u"\"a.jpg\" \"c.gif\""_s << u"a.jpg>b.jpg|c.gif>d.gif"_s << u"\"b.jpg\" \"d.gif\""_s
+        << 2;
     QTest::newRow("any letter case")
-        << u"A.JPG a.Jpg"_s << u"a.jpg>b.jpg"_s << u"b.jpg b.jpg"_s << 1;
+        << u"\"A.JPG\" \"a.Jpg\""_s << u"a.jpg>b.jpg"_s << u"\"b.jpg\" \"b.jpg\""_s << 1;
     QTest::newRow("non-ASCII letter case")
         << u"ÄBC.JPG"_s << u"äbc.jpg>写真.jpg"_s << u"写真.jpg"_s << 1;
-    QTest::newRow("case only") << u"img.jpg IMG.JPG"_s << u"IMG.JPG>IMG.jpg"_s
-                               << u"IMG.jpg IMG.jpg"_s << 1;
+    QTest::newRow("case only") << u"\"img.jpg\" \"IMG.JPG\""_s << u"IMG.JPG>IMG.jpg"_s
+                               << u"\"IMG.jpg\" \"IMG.jpg\""_s << 1;
     QTest::newRow("case only, already current")
         << u"IMG.jpg"_s << u"IMG.JPG>IMG.jpg"_s << u"IMG.jpg"_s << 1;
     QTest::newRow("chain in row order")
         << u"x.gif"_s << u"x.gif>y.gif|y.gif>z.gif"_s << u"z.gif"_s << 2;
     QTest::newRow("chain against row order")
         << u"x.gif"_s << u"y.gif>z.gif|x.gif>y.gif"_s << u"y.gif"_s << 1;
-    QTest::newRow("swap") << u"a.jpg b.jpg"_s << u"a.jpg>b.jpg|b.jpg>a.jpg"_s << u"a.jpg a.jpg"_s
-                          << 2;
-    QTest::newRow("inserted text not scanned again") << u"a a"_s << u"a>a a"_s << u"a a a a"_s << 1;
+    QTest::newRow("swap") << u"\"a.jpg\" \"b.jpg\""_s << u"a.jpg>b.jpg|b.jpg>a.jpg"_s
+                          << u"\"a.jpg\" \"a.jpg\""_s << 2;
+    QTest::newRow("inserted text not scanned again")
+        << u"\"a\" \"a\""_s << u"a>a a"_s << u"\"a a\" \"a a\""_s << 1;
     QTest::newRow("same former name twice")
         << u"a.jpg"_s << u"a.jpg>b.jpg|a.jpg>c.jpg"_s << u"b.jpg"_s << 1;
-    QTest::newRow("longer name first") << u"(a b.gif)"_s << u"a b.gif>X|b.gif>Y"_s << u"(X)"_s << 1;
+    QTest::newRow("longer name first")
+        << u"\"a b.gif\""_s << u"a b.gif>X|b.gif>Y"_s << u"\"X\""_s << 1;
     QTest::newRow("shorter name first")
-        << u"(a b.gif)"_s << u"b.gif>Y|a b.gif>X"_s << u"(a Y)"_s << 1;
-    QTest::newRow("names are plain text")
-        << u"a+(b).jpg [x].png axjpg a.jpg"_s << u"a+(b).jpg>1.jpg|[x].png>2.png|a.jpg>3.jpg"_s
-        << u"1.jpg 2.png axjpg 3.jpg"_s << 3;
+        << u"\"a b.gif\""_s << u"b.gif>Y|a b.gif>X"_s << u"\"X\""_s << 1;
+    QTest::newRow("names are plain text") << u"\"a+(b).jpg\" \"[x].png\" axjpg \"a.jpg\""_s
+                                          << u"a+(b).jpg>1.jpg|[x].png>2.png|a.jpg>3.jpg"_s
+                                          << u"\"1.jpg\" \"2.png\" axjpg \"3.jpg\""_s << 3;
     QTest::newRow("empty names left out")
-        << u"a.jpg c.jpg"_s << u">b.jpg|c.jpg>"_s << u"a.jpg c.jpg"_s << 0;
+        << u"\"a.jpg\" \"c.jpg\""_s << u">b.jpg|c.jpg>"_s << u"\"a.jpg\" \"c.jpg\""_s << 0;
     // The second name only appears once the first replacement joins text beyond it.
     QTest::newRow("new name reaching past a replacement")
-        << u"(x w) .... (x w)"_s << u"x>q z|z w>OK"_s << u"(q OK) .... (q OK)"_s << 2;
+        << u"=x w\" .... =x w\""_s << u"x>q/z|z w>OK"_s << u"=q/OK\" .... =q/OK\""_s << 2;
     // Two replacements a longest name apart make a third name whole between them.
     QTest::newRow("name between two replacements")
-        << u" xx/b/yy "_s << u"yy>/|xx>/|/b/>Q"_s << u" /Q/ "_s << 3;
+        << u"xx'b'yy"_s << u"yy>\"|xx>\"|'b'>Q"_s << u"\"Q\""_s << 3;
+    // A replacement a few blanks away decides whether a name beside it stands whole.
+    QTest::newRow("name made whole by a replacement before it")
+        << u"=x  a.jpg\""_s << u"x>y>|a.jpg>b.jpg"_s << u"=y>  b.jpg\""_s << 2;
+    QTest::newRow("name no longer whole after a replacement before it")
+        << u"=q, a.jpg 2x\""_s << u"q,>r|a.jpg>b.jpg"_s << u"=r a.jpg 2x\""_s << 1;
+    QTest::newRow("descriptor replaced after a name")
+        << u"\"a, 1x 2x\""_s << u"1x>Zx|a,>b"_s << u"\"a, Zx 2x\""_s << 1;
     QTest::newRow("names far apart")
-        << u"a.jpg"_s + QString(200, u' ') + u"c.gif"_s << u"a.jpg>b.jpg|c.gif>d.gif"_s
-        << u"b.jpg"_s + QString(200, u' ') + u"d.gif"_s << 2;
+        << u"\"a.jpg\""_s + QString(200, u' ') + u"\"c.gif\""_s << u"a.jpg>b.jpg|c.gif>d.gif"_s
+        << u"\"b.jpg\""_s + QString(200, u' ') + u"\"d.gif\""_s << 2;
 }
 
 void NameReplacerTest::replaces()
