@@ -16,11 +16,10 @@ using namespace Qt::StringLiterals;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray page(reinterpret_cast<const char *>(data), qsizetype(size));
-    static const QList<NamePair> pairs{{u"a.jpg"_s, u"b.jpg"_s},
-                                       {u"写真.png"_s, u"photo.png"_s},
-                                       {u"x.gif"_s, u"y.gif"_s},
-                                       {u"y.gif"_s, u"z.gif"_s},
-                                       {u"IMG.JPG"_s, u"IMG.jpg"_s}};
+    static const QList<NamePair> pairs{
+        {u"a.jpg"_s, u"b.jpg"_s},     {u"写真.png"_s, u"photo.png"_s},
+        {u"x.gif"_s, u"y.gif"_s},     {u"y.gif"_s, u"z.gif"_s},
+        {u"IMG.JPG"_s, u"IMG.jpg"_s}, {u"photo 1.jpg"_s, u"2 photo.jpg"_s}};
     static const TextCodec fallback = *TextCodec::forName("Shift_JIS");
     QByteArray out;
     const LinkRepairResult result = rewritePage(page, pairs, fallback, [&](QByteArrayView piece) {

@@ -74,6 +74,153 @@ bool continuesFileName(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
+namespace {
+
+// How far the whole-name rule looks beside a name: blanks between a tag or a srcset comma and a
+// name, and the digits of a srcset descriptor. Bounded, so that a replacement only changes what
+// stands near it.
+constexpr qsizetype maxBlanks = 4;
+constexpr qsizetype maxNumber = 6;
+constexpr qsizetype contextBefore = maxBlanks + 1;
+constexpr qsizetype contextAfter = maxBlanks + maxNumber + 2;
+
+// A unit is -1 off the line.
+bool isBlank(int u)
+{
+    return u == ' ' || u == '\t' || u == '\f';
+}
+
+bool isLineBreak(int u)
+{
+    return u == '\n' || u == '\r';
+}
+
+bool isQuote(int u)
+{
+    return u == '"' || u == '\'';
+}
+
+bool isDigit(int u)
+{
+    return u >= '0' && u <= '9';
+}
+
+int foldedAscii(int u)
+{
+    return u >= 'A' && u <= 'Z' ? u | 0x20 : u;
+}
+
+// What stands before a name.
+enum class Opening {
+    None,   // something that may belong to the same name
+    Line,   // the start of the line, or a line feed inside it
+    Quote,  // " or ', as around an attribute value
+    Slash,  // "/" or "\", between folders in a path
+    Equals, // an attribute value without quotes, or a value in a query
+    Url,    // url( of CSS
+    Text,   // ">" and up to maxBlanks blanks: visible text after a tag
+    List,   // "," and 1 to maxBlanks blanks: the next candidate of a srcset
+};
+
+// What stands after a name.
+enum class Closing {
+    None,
+    Line,       // the end of the line, or a line feed inside it
+    Quote,      // " or '
+    Mark,       // "?", "#", "<" or ">", or up to maxBlanks blanks and "<"
+    Paren,      // ")"
+    Blank,      // a blank not followed by one of the above
+    Descriptor, // blanks, a number and "w" or "x", as in a srcset
+};
+
+template<typename Unit> Opening openingBefore(Unit &&unitAt, qsizetype start)
+{
+    const int u = unitAt(start - 1);
+    if (u < 0 || isLineBreak(u))
+        return Opening::Line;
+    if (isQuote(u))
+        return Opening::Quote;
+    if (u == '/' || u == '\\')
+        return Opening::Slash;
+    if (u == '=')
+        return Opening::Equals;
+    if (u == '>')
+        return Opening::Text;
+    if (u == '(') {
+        if (foldedAscii(unitAt(start - 2)) != 'l' || foldedAscii(unitAt(start - 3)) != 'r' ||
+            foldedAscii(unitAt(start - 4)) != 'u')
+            return Opening::None;
+        // Not the end of a longer word such as "myurl(".
+        const int w = unitAt(start - 5);
+        return w < 0 || (w < 0x80 && !continuesFileName(char32_t(w))) ? Opening::Url
+                                                                      : Opening::None;
+    }
+    if (!isBlank(u))
+        return Opening::None;
+    qsizetype blanks = 1;
+    while (blanks < maxBlanks && isBlank(unitAt(start - blanks - 1)))
+        ++blanks;
+    const int v = unitAt(start - blanks - 1);
+    return v == '>' ? Opening::Text : v == ',' ? Opening::List : Opening::None;
+}
+
+// A srcset descriptor from `at`: a number, "w" or "x", then what ends a descriptor.
+template<typename Unit> bool isDescriptor(Unit &&unitAt, qsizetype at)
+{
+    qsizetype length = 0;
+    while (length < maxNumber && isDigit(unitAt(at + length)))
+        ++length;
+    if (length == 0)
+        return false;
+    if (unitAt(at + length) == '.') {
+        const qsizetype point = ++length;
+        while (length < maxNumber && isDigit(unitAt(at + length)))
+            ++length;
+        if (length == point)
+            return false;
+    }
+    const int letter = unitAt(at + length);
+    if (letter != 'w' && letter != 'x')
+        return false;
+    const int next = unitAt(at + length + 1);
+    return next < 0 || next == ',' || isQuote(next) || isBlank(next) || isLineBreak(next);
+}
+
+template<typename Unit> Closing closingAfter(Unit &&unitAt, qsizetype end)
+{
+    const int u = unitAt(end);
+    if (u < 0 || isLineBreak(u))
+        return Closing::Line;
+    if (isQuote(u))
+        return Closing::Quote;
+    if (u == '?' || u == '#' || u == '<' || u == '>')
+        return Closing::Mark;
+    if (u == ')')
+        return Closing::Paren;
+    if (!isBlank(u))
+        return Closing::None;
+    qsizetype blanks = 1;
+    while (blanks < maxBlanks && isBlank(unitAt(end + blanks)))
+        ++blanks;
+    const int v = unitAt(end + blanks);
+    if (v == '<')
+        return Closing::Mark;
+    if (isDescriptor(unitAt, end + blanks))
+        return Closing::Descriptor;
+    return Closing::Blank;
+}
+
+// Whether every look of the whole-name rule that reaches this unit at the edge of a replaced name
+// stops at it with the same answer: a unit that continues a word, but no digit, which a srcset
+// descriptor after blanks reads on. (A look for url( never reaches into a replaced name: a name
+// directly followed by those letters is not whole.)
+bool stopsTheRule(char16_t u)
+{
+    return continuesFileName(u) && !isDigit(u);
+}
+
+} // namespace
+
 NameReplacer::NameReplacer(const QList<NamePair> &pairs)
 {
     std::unordered_map<std::u16string, int> patternOf;
@@ -183,9 +330,9 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
 
 // Whether putting in this row's current name can never make a name stand where none stood: no
 // name lies within it, none begins within it and runs on past its end, none runs into it from
-// before (that name would hold its first unit after its own first), and the characters at both
-// ends continue a file name exactly when the former name's did, so that no name beside it
-// becomes whole.
+// before (that name would hold its first unit after its own first), and the units at both ends
+// of either name stop every look of the whole-name rule alike, so that no name beside it changes
+// whether it stands whole.
 bool NameReplacer::isInert(const Row &r, const std::u16string &former,
                            const std::vector<uint64_t> &inner) const
 {
@@ -200,20 +347,9 @@ bool NameReplacer::isInert(const Row &r, const std::u16string &former,
         return false;
     if (inner[current.front() / 64] & (uint64_t(1) << (current.front() % 64)))
         return false;
-    const auto firstPoint = [](std::u16string_view s) -> char32_t {
-        if (s.size() >= 2 && QChar::isHighSurrogate(s[0]) && QChar::isLowSurrogate(s[1]))
-            return QChar::surrogateToUcs4(s[0], s[1]);
-        return s[0];
-    };
-    const auto lastPoint = [](std::u16string_view s) -> char32_t {
-        const size_t n = s.size();
-        if (n >= 2 && QChar::isHighSurrogate(s[n - 2]) && QChar::isLowSurrogate(s[n - 1]))
-            return QChar::surrogateToUcs4(s[n - 2], s[n - 1]);
-        return s[n - 1];
-    };
     const std::u16string_view was = former, now = r.current;
-    return continuesFileName(firstPoint(was)) == continuesFileName(firstPoint(now)) &&
-           continuesFileName(lastPoint(was)) == continuesFileName(lastPoint(now));
+    return stopsTheRule(was.front()) && stopsTheRule(was.back()) && stopsTheRule(now.front()) &&
+           stopsTheRule(now.back());
 }
 
 int NameReplacer::stepNonAscii(int state, char16_t unit) const
@@ -344,39 +480,35 @@ int NameReplacer::unitNear(const Cluster &c, qsizetype x) const
 }
 
 // Whether [start, end) stands as a whole name, `unitAt` giving the units around it (-1 where
-// there are none).
+// there are none): what stands before it and after it must end a file name in link text, so
+// that a longer name holding it (with blanks, "(", "+" or "," in it) is left alone. Both sides
+// are ASCII or the line's ends, so a surrogate pair is never split.
 template<typename Unit>
 bool NameReplacer::isWholeName(Unit &&unitAt, qsizetype start, qsizetype end)
 {
-    const int first = unitAt(start);
-    const int before = unitAt(start - 1);
-    const int last = unitAt(end - 1);
-    const int after = unitAt(end);
-    // Never half of a surrogate pair.
-    if (before >= 0 && QChar::isHighSurrogate(char16_t(before)) &&
-        QChar::isLowSurrogate(char16_t(first)))
+    const Opening opening = openingBefore(unitAt, start);
+    if (opening == Opening::None)
         return false;
-    if (after >= 0 && QChar::isHighSurrogate(char16_t(last)) &&
-        QChar::isLowSurrogate(char16_t(after)))
+    switch (closingAfter(unitAt, end)) {
+    case Closing::None:
         return false;
-
-    if (before >= 0) {
-        char32_t c = char16_t(before);
-        const int high = unitAt(start - 2);
-        if (QChar::isLowSurrogate(c) && high >= 0 && QChar::isHighSurrogate(char16_t(high)))
-            c = QChar::surrogateToUcs4(char16_t(high), char16_t(before));
-        if (continuesFileName(c))
-            return false;
+    case Closing::Line:
+    case Closing::Mark:
+        return opening != Opening::List;
+    case Closing::Quote:
+        // In "it's a.jpg" the apostrophe belongs to the value.
+        return opening != Opening::List &&
+               (opening != Opening::Quote || unitAt(start - 1) == unitAt(end));
+    case Closing::Paren:
+        // Only url(...) without quotes ends at ")"; in a quoted value it may be the name's own.
+        return opening == Opening::Url || opening == Opening::Slash;
+    case Closing::Blank:
+        // A value without quotes ends at a blank; elsewhere a blank may be the name's own.
+        return opening == Opening::Equals;
+    case Closing::Descriptor:
+        return true;
     }
-    if (after >= 0) {
-        char32_t c = char16_t(after);
-        const int low = unitAt(end + 1);
-        if (QChar::isHighSurrogate(c) && low >= 0 && QChar::isLowSurrogate(char16_t(low)))
-            c = QChar::surrogateToUcs4(char16_t(after), char16_t(low));
-        if (continuesFileName(c))
-            return false;
-    }
-    return true;
+    return false;
 }
 
 void NameReplacer::pushLaterRows(int pattern, int afterRow, int cluster)
@@ -536,21 +668,43 @@ NameReplacer::Place NameReplacer::placeInWindow(qsizetype index) const
     return {piece->owner, piece->offset + (index - piece->windowIndex)};
 }
 
-// A later row's name can now stand where text was put in, or beside it. Looks around every
-// insertion of this row in the line as it now is; a name that lies within one cluster is queued
-// there, one that reaches beyond its cluster joins the clusters and gaps it covers into one,
-// and the look starts again. Returns false when nothing had to be joined.
+int NameReplacer::clusterInWindow(qsizetype from, qsizetype to) const
+{
+    int found = -1;
+    for (size_t k = 0; k < m_windowPieces.size(); ++k) {
+        const WindowPiece &piece = m_windowPieces[k];
+        const qsizetype pieceEnd = k + 1 < m_windowPieces.size() ? m_windowPieces[k + 1].windowIndex
+                                                                 : qsizetype(m_windowRaw.size());
+        if (piece.owner < 0 || pieceEnd <= from || piece.windowIndex > to)
+            continue;
+        if (found >= 0 && found != piece.owner)
+            return -2;
+        found = piece.owner;
+    }
+    return found;
+}
+
+// A later row's name can now stand where text was put in, or beside it, and a name whose
+// whole-name test reads the inserted text may stand whole or not any more. Looks around every
+// insertion of this row in the line as it now is. A whole name within one cluster, whose test read
+// nothing of another, is queued there; otherwise the clusters and gaps that the name and its test
+// cover are joined into one, so that the test reads the line as it is, and the look starts
+// again. Returns false when nothing had to be joined.
 bool NameReplacer::lookAroundInsertions(int row)
 {
-    const qsizetype margin = m_maxLength + 2;
+    const qsizetype margin = m_maxLength + contextBefore + contextAfter + 1;
     for (const Insertion &insertion : m_insertions) {
         qsizetype windowStart = 0;
         buildWindow(insertion.cluster, insertion.start - margin, insertion.end + margin,
                     &windowStart);
         const qsizetype insStart = insertion.start - windowStart;
         const qsizetype insEnd = insertion.end - windowStart;
+        const qsizetype size = qsizetype(m_windowRaw.size());
+        qsizetype readFirst = 0, readLast = 0;
         const auto unitAt = [&](qsizetype i) {
-            return i >= 0 && i < qsizetype(m_windowRaw.size()) ? int(m_windowRaw[size_t(i)]) : -1;
+            readFirst = std::min(readFirst, i);
+            readLast = std::max(readLast, i);
+            return i >= 0 && i < size ? int(m_windowRaw[size_t(i)]) : -1;
         };
         qsizetype joinBegin = -1, joinEnd = -1;
         scan(m_window, [&](qsizetype end, int pattern) {
@@ -558,18 +712,34 @@ bool NameReplacer::lookAroundInsertions(int row)
             if (joinBegin >= 0 || rows.back() <= row)
                 return;
             const qsizetype start = end - m_patterns[size_t(pattern)].length;
-            if (end < insStart || start > insEnd || !isWholeName(unitAt, start, end))
+            if (end + contextAfter <= insStart || start - contextBefore >= insEnd)
+                return;
+            readFirst = start;
+            readLast = end - 1;
+            const bool whole = isWholeName(unitAt, start, end);
+            if (readLast < insStart || readFirst >= insEnd)
                 return;
             const Place first = placeInWindow(start);
             const Place last = placeInWindow(end - 1);
-            if (first.cluster >= 0 && first.cluster == last.cluster) {
-                pushLaterRows(pattern, row, first.cluster);
+            const int holder =
+                first.cluster >= 0 && first.cluster == last.cluster ? first.cluster : -1;
+            const qsizetype seenFirst = std::max<qsizetype>(readFirst, 0);
+            const qsizetype seenLast = std::min(readLast, size - 1);
+            if (holder >= 0 && clusterInWindow(seenFirst, seenLast) == holder) {
+                if (whole)
+                    pushLaterRows(pattern, row, holder);
                 return;
             }
-            joinBegin = first.cluster >= 0 ? m_clusters[size_t(first.cluster)].begin : first.offset;
-            joinEnd = last.cluster >= 0 ? m_clusters[size_t(last.cluster)].end : last.offset + 1;
-            // The later rows go to whichever cluster ends up holding the name.
-            pushLaterRows(pattern, row, first.cluster >= 0 ? first.cluster : insertion.cluster);
+            // Outside every cluster a name is only looked at again around a later insertion.
+            if (!whole && holder < 0)
+                return;
+            const Place from = placeInWindow(seenFirst);
+            const Place to = placeInWindow(seenLast);
+            joinBegin = from.cluster >= 0 ? m_clusters[size_t(from.cluster)].begin : from.offset;
+            joinEnd = to.cluster >= 0 ? m_clusters[size_t(to.cluster)].end : to.offset + 1;
+            // The insertion's cluster is among those joined.
+            if (whole)
+                pushLaterRows(pattern, row, insertion.cluster);
         });
         if (joinBegin >= 0) {
             mergeClusters(joinBegin, joinEnd);

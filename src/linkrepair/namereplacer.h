@@ -16,8 +16,8 @@ struct NamePair
     QString current; // the name the file has now
 };
 
-// Whether a character continues a file name, so that a name beside it is not a whole name:
-// letters, digits, "_", "-", ".", "~", and non-ASCII letters, digits and marks.
+// Whether a character continues a word of a file name: letters, digits, "_", "-", ".", "~", and
+// non-ASCII letters, digits and marks.
 bool continuesFileName(char32_t c);
 
 // Replaces former file names by current ones in lines of text. The pairs act in row order on the
@@ -135,6 +135,8 @@ private:
     bool replaceInCluster(int cluster, int row);
     void buildWindow(int cluster, qsizetype from, qsizetype to, qsizetype *windowStart);
     Place placeInWindow(qsizetype index) const;
+    // The one cluster that units `from` to `to` of the window touch: -1 for none, -2 for more.
+    int clusterInWindow(qsizetype from, qsizetype to) const;
     bool lookAroundInsertions(int row);
     void mergeClusters(qsizetype lineBegin, qsizetype lineEnd);
     void pushLaterRows(int pattern, int afterRow, int cluster);

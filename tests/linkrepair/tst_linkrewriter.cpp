@@ -248,9 +248,14 @@ void LinkRewriterTest::repairs_data()
     QTest::newRow("byte-order mark inside the page")
         << "x\r\n\xEF\xBB\xBF<a href=a.jpg>\r\n"_ba << ab
         << "x\r\n\xEF\xBB\xBF<a href=b.jpg>\r\n"_ba << 1;
-    QTest::newRow("names are plain text") << "<a href=\"a+(b).jpg\">[x].png axjpg a.jpg</a>\r\n"_ba
-                                          << u"a+(b).jpg>c.jpg|[x].png>d.png|a.jpg>e.jpg"_s
-                                          << "<a href=\"c.jpg\">d.png axjpg e.jpg</a>\r\n"_ba << 3;
+    QTest::newRow("names are plain text")
+        << "<a href=\"a+(b).jpg\"><img src=\"[x].png\" alt=\"axjpg\">a.jpg</a>\r\n"_ba
+        << u"a+(b).jpg>c.jpg|[x].png>d.png|a.jpg>e.jpg"_s
+        << "<a href=\"c.jpg\"><img src=\"d.png\" alt=\"axjpg\">e.jpg</a>\r\n"_ba << 3;
+    QTest::newRow("a name with a blank inside a longer one")
+        << "<a href=\"my photo 1.jpg\">my photo 1.jpg</a> <img src=\"photo 1.jpg\">\r\n"_ba
+        << u"photo 1.jpg>P1.jpg"_s
+        << "<a href=\"my photo 1.jpg\">my photo 1.jpg</a> <img src=\"P1.jpg\">\r\n"_ba << 1;
     QTest::newRow("Japanese names")
         << u"<a href=\"写真.jpg\">写真.jpgです</a>\n"_s.toUtf8() << u"写真.jpg>旅行.jpg"_s
         << u"<a href=\"旅行.jpg\">写真.jpgです</a>\n"_s.toUtf8() << 1;

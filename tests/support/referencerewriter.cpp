@@ -3,24 +3,112 @@
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/pageencoding.h"
 
+#include <QRegularExpression>
+
 using namespace torvane;
+using namespace Qt::StringLiterals;
 
 namespace {
 
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f';
+}
+
+// What stands before an occurrence.
+enum class Before { Name, LineStart, Quote, Slash, Equals, Url, Text, List };
+
+Before before(QStringView line, qsizetype start)
+{
+    const QStringView head = line.first(start);
+    if (head.isEmpty() || head.back() == u'\n' || head.back() == u'\r')
+        return Before::LineStart;
+    const QChar c = head.back();
+    if (c == u'"' || c == u'\'')
+        return Before::Quote;
+    if (c == u'/' || c == u'\\')
+        return Before::Slash;
+    if (c == u'=')
+        return Before::Equals;
+    if (c == u'>')
+        return Before::Text;
+    if (head.endsWith(u"url(", Qt::CaseInsensitive)) {
+        const QStringView word = head.chopped(4);
+        const bool alone = word.isEmpty() || (word.back().unicode() < 0x80 &&
+                                              !continuesFileName(word.back().unicode()));
+        return alone ? Before::Url : Before::Name;
+    }
+    // One to four blanks after ">" (visible text) or "," (the next candidate of a srcset).
+    qsizetype blanks = 0;
+    while (blanks < head.size() && isBlank(head[head.size() - 1 - blanks]))
+        ++blanks;
+    if (blanks == 0 || blanks > 4 || blanks == head.size())
+        return Before::Name;
+    const QChar mark = head[head.size() - 1 - blanks];
+    return mark == u'>' ? Before::Text : mark == u',' ? Before::List : Before::Name;
+}
+
+// What stands after an occurrence.
+enum class After { Name, LineEnd, Quote, Mark, Paren, Blank, Descriptor };
+
+After after(QStringView line, qsizetype end)
+{
+    const QStringView tail = line.sliced(end);
+    if (tail.isEmpty() || tail.front() == u'\n' || tail.front() == u'\r')
+        return After::LineEnd;
+    const QChar c = tail.front();
+    if (c == u'"' || c == u'\'')
+        return After::Quote;
+    if (c == u'?' || c == u'#' || c == u'<' || c == u'>')
+        return After::Mark;
+    if (c == u')')
+        return After::Paren;
+    if (!isBlank(c))
+        return After::Name;
+    qsizetype blanks = 0;
+    while (blanks < tail.size() && isBlank(tail[blanks]))
+        ++blanks;
+    if (blanks > 4)
+        return After::Blank;
+    if (tail.sliced(blanks).startsWith(u'<'))
+        return After::Mark;
+    // A srcset descriptor: a number of at most six characters, "w" or "x", and its end.
+    static const QRegularExpression descriptor(
+        uR"((?=[0-9.]{1,6}[wx])[0-9]+(?:\.[0-9]+)?[wx](?:[,"' \t\f\r\n]|\z))"_s);
+    if (descriptor
+            .match(tail, blanks, QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch())
+        return After::Descriptor;
+    return After::Blank;
+}
+
+// An occurrence is whole where what stands before it and after it cannot belong to the same
+// file name in link text.
 bool isWhole(const QString &line, qsizetype start, qsizetype end)
 {
-    const auto codePointBefore = [&](qsizetype i) -> char32_t {
-        if (i >= 2 && line[i - 1].isLowSurrogate() && line[i - 2].isHighSurrogate())
-            return QChar::surrogateToUcs4(line[i - 2], line[i - 1]);
-        return line[i - 1].unicode();
-    };
-    const auto codePointAt = [&](qsizetype i) -> char32_t {
-        if (i + 1 < line.size() && line[i].isHighSurrogate() && line[i + 1].isLowSurrogate())
-            return QChar::surrogateToUcs4(line[i], line[i + 1]);
-        return line[i].unicode();
-    };
-    return (start == 0 || !continuesFileName(codePointBefore(start))) &&
-           (end == line.size() || !continuesFileName(codePointAt(end)));
+    const After a = after(line, end);
+    switch (before(line, start)) {
+    case Before::Name:
+        return false;
+    case Before::List:
+        return a == After::Descriptor;
+    case Before::Quote:
+        return a == After::LineEnd || a == After::Mark || a == After::Descriptor ||
+               (a == After::Quote && line[start - 1] == line[end]);
+    case Before::Equals:
+        return a == After::LineEnd || a == After::Quote || a == After::Mark || a == After::Blank ||
+               a == After::Descriptor;
+    case Before::Url:
+    case Before::Slash:
+        return a == After::LineEnd || a == After::Quote || a == After::Mark || a == After::Paren ||
+               a == After::Descriptor;
+    case Before::LineStart:
+    case Before::Text:
+        return a == After::LineEnd || a == After::Quote || a == After::Mark ||
+               a == After::Descriptor;
+    }
+    return false;
 }
 
 // The text unit at `at` of a page whose units are `size` bytes.
