@@ -92,7 +92,8 @@ bool isBlank(int u)
 
 bool isLineBreak(int u)
 {
-    return u == '\n' || u == '\r';
+    // A NUL, which no file name holds, joins separate texts searched at once.
+    return u == '\n' || u == '\r' || u == 0;
 }
 
 bool isQuote(int u)

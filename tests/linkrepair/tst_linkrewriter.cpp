@@ -399,8 +399,12 @@ void LinkRewriterTest::escapedNames_data()
     QTest::newRow("percent UTF-8 beyond the BMP")
         << "<a href=\"%F0%9F%98%80.png\">\r\n"_ba << u"😀.png>😁.png"_s
         << "<a href=\"%F0%9F%98%81.png\">\r\n"_ba << 1;
-    QTest::newRow("a decoded blank bounds a name")
+    // A decoded blank belongs to the longer name, as a plain one does.
+    QTest::newRow("a decoded blank inside a longer name")
         << "<a href=\"photo%201.jpg\">\r\n"_ba << u"1.jpg>2.jpg"_s
+        << "<a href=\"photo%201.jpg\">\r\n"_ba << 0;
+    QTest::newRow("a name with a decoded blank")
+        << "<a href=\"photo%201.jpg\">\r\n"_ba << u"photo 1.jpg>photo 2.jpg"_s
         << "<a href=\"photo%202.jpg\">\r\n"_ba << 1;
     QTest::newRow("&amp;") << "<a href=\"a&amp;b.jpg\">a&amp;b.jpg</a>\r\n"_ba
                            << u"a&b.jpg>c&d.jpg"_s
@@ -436,9 +440,10 @@ void LinkRewriterTest::escapedNames_data()
         << u"<a href=\"写真.jpg\"><img src=\"%E5%86%99%E7%9C%9F.jpg\">\r\n"_s.toUtf8() << photo
         << u"<a href=\"旅行.jpg\"><img src=\"%E6%97%85%E8%A1%8C.jpg\">\r\n"_s.toUtf8() << 1;
     QTest::newRow("several names in one value")
-        << "<a href=\"%E5%86%99%E7%9C%9F.jpg 1x, a.jpg 2x,%E5%86%99%E7%9C%9F.jpg\">\r\n"_ba
+        << "<a href=\"%E5%86%99%E7%9C%9F.jpg 1x, a.jpg 2x, %E5%86%99%E7%9C%9F.jpg 3x\">\r\n"_ba
         << photo + u"|a.jpg>b.jpg"_s
-        << "<a href=\"%E6%97%85%E8%A1%8C.jpg 1x, b.jpg 2x,%E6%97%85%E8%A1%8C.jpg\">\r\n"_ba << 2;
+        << "<a href=\"%E6%97%85%E8%A1%8C.jpg 1x, b.jpg 2x, %E6%97%85%E8%A1%8C.jpg 3x\">\r\n"_ba
+        << 2;
     QTest::newRow("chained pairs in an escaped value")
         << "<img src=\"%78.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>z.gif"_s
         << "<img src=\"z.gif\">\r\n"_ba << 2;

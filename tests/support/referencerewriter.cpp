@@ -21,7 +21,7 @@ enum class Before { Name, LineStart, Quote, Slash, Equals, Url, Text, List };
 Before before(QStringView line, qsizetype start)
 {
     const QStringView head = line.first(start);
-    if (head.isEmpty() || head.back() == u'\n' || head.back() == u'\r')
+    if (head.isEmpty() || head.back() == u'\n' || head.back() == u'\r' || head.back() == QChar(0))
         return Before::LineStart;
     const QChar c = head.back();
     if (c == u'"' || c == u'\'')
@@ -54,7 +54,8 @@ enum class After { Name, LineEnd, Quote, Mark, Paren, Blank, Descriptor };
 After after(QStringView line, qsizetype end)
 {
     const QStringView tail = line.sliced(end);
-    if (tail.isEmpty() || tail.front() == u'\n' || tail.front() == u'\r')
+    if (tail.isEmpty() || tail.front() == u'\n' || tail.front() == u'\r' ||
+        tail.front() == QChar(0))
         return After::LineEnd;
     const QChar c = tail.front();
     if (c == u'"' || c == u'\'')
@@ -74,7 +75,7 @@ After after(QStringView line, qsizetype end)
         return After::Mark;
     // A srcset descriptor: a number of at most six characters, "w" or "x", and its end.
     static const QRegularExpression descriptor(
-        uR"((?=[0-9.]{1,6}[wx])[0-9]+(?:\.[0-9]+)?[wx](?:[,"' \t\f\r\n]|\z))"_s);
+        uR"((?=[0-9.]{1,6}[wx])[0-9]+(?:\.[0-9]+)?[wx](?:[,"' \t\f\r\n\x{0}]|\z))"_s);
     if (descriptor
             .match(tail, blanks, QRegularExpression::NormalMatch,
                    QRegularExpression::AnchorAtOffsetMatchOption)
