@@ -98,16 +98,11 @@ QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionR
 {
     const qsizetype firstDot = fileName.indexOf(u'.');
     const QStringView namePart = firstDot < 0 ? fileName : fileName.left(firstDot);
-    QString tail; // "." + E' + the pieces after the second dot, unchanged
-    if (firstDot >= 0) {
-        const qsizetype secondDot = fileName.indexOf(u'.', firstDot + 1);
-        const QStringView extension = secondDot < 0
-                                          ? fileName.mid(firstDot + 1)
-                                          : fileName.mid(firstDot + 1, secondDot - firstDot - 1);
-        tail = u'.' + applyExtensionRule(extension, extensionRule);
-        if (secondDot >= 0)
-            tail += fileName.mid(secondDot);
-    }
+    // The extension is all that follows the first dot (archive.tar.gz: "tar.gz"), as the
+    // new-extension rule replaces all of it.
+    const QString tail = firstDot < 0
+                             ? QString()
+                             : u'.' + applyExtensionRule(fileName.mid(firstDot + 1), extensionRule);
 
     switch (rule) {
     case NameRule::Upper:

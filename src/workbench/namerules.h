@@ -37,9 +37,8 @@ QString dropFirstCharacter(QStringView text);
 QString runningNumber(qsizetype index);
 
 // The new name of the file at `index` of the listing. The name part is the text before the first
-// dot, the extension part the text between the first and the second dot; what follows the second
-// dot is kept as it is. A name without a dot has no extension part and gets no dot, except under
-// NewExtension.
+// dot, the extension part all the text after it. A name without a dot has no extension part and
+// gets no dot, except under NewExtension.
 QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionRule extensionRule,
                 const RuleTexts &texts);
 

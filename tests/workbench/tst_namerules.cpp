@@ -60,11 +60,16 @@ void NameRulesTest::newName_data()
     QTest::newRow("no dot") << u"README"_s << 8 << 2 << QString() << u"Readme"_s;
     QTest::newRow("no dot number") << u"README"_s << 4 << 2 << QString() << u"00001"_s;
     QTest::newRow("no dot new extension") << u"README"_s << 5 << 2 << u"md"_s << u"README.md"_s;
-    QTest::newRow("two dots keep the rest")
-        << u"archive.tar.gz"_s << 8 << 2 << QString() << u"Archive.Tar.gz"_s;
+    // The extension is all that follows the first dot.
+    QTest::newRow("two dots upper")
+        << u"archive.tar.gz"_s << 0 << 0 << QString() << u"ARCHIVE.TAR.GZ"_s;
+    QTest::newRow("two dots lower")
+        << u"Archive.TAR.GZ"_s << 1 << 1 << QString() << u"archive.tar.gz"_s;
+    QTest::newRow("two dots capital")
+        << u"archive.TAR.GZ"_s << 8 << 2 << QString() << u"Archive.Tar.gz"_s;
     QTest::newRow("two dots new extension")
         << u"archive.tar.gz"_s << 5 << 2 << u"zip"_s << u"archive.zip"_s;
-    QTest::newRow("two dots prefix") << u"a.b.c"_s << 6 << 0 << u"x"_s << u"xa.B.c"_s;
+    QTest::newRow("two dots prefix") << u"a.b.c"_s << 6 << 0 << u"x"_s << u"xa.B.C"_s;
     QTest::newRow("dot-name") << u".profile"_s << 8 << 2 << QString() << u".Profile"_s;
     QTest::newRow("empty extension part") << u"a..b"_s << 8 << 2 << QString() << u"A..b"_s;
     QTest::newRow("ends in dot") << u"foo."_s << 8 << 2 << QString() << u"Foo."_s;
