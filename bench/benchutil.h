@@ -2,6 +2,7 @@
 
 // What the benchmark programs share: test folders, the baselines and the figures.
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -21,5 +22,9 @@ double peakMb();
 // Milliseconds since `start` (from nowNs()).
 qint64 nowNs();
 double msSince(qint64 startNs);
+// Writes `bytes` as the whole file; stops the program when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+// Runs a program (looked up on PATH) to its end; its exit code, or -1.
+int spawn(const std::vector<QByteArray> &args);
 
 } // namespace bench

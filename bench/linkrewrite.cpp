@@ -73,35 +73,14 @@ QByteArray makeOneLinePage(qint64 bytes)
     return page + "\n";
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-int spawn(const std::vector<QByteArray> &args)
-{
-    std::vector<char *> argv;
-    for (const QByteArray &a : args)
-        argv.push_back(const_cast<char *>(a.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 double timeCopy(const QString &page, const QString &copy, bool flush)
 {
     QFile::remove(copy);
     ::sync();
     const qint64 start = bench::nowNs();
-    spawn({"cp", "--reflink=never", QFile::encodeName(page), QFile::encodeName(copy)});
+    bench::spawn({"cp", "--reflink=never", QFile::encodeName(page), QFile::encodeName(copy)});
     if (flush)
-        spawn({"sync", QFile::encodeName(copy)});
+        bench::spawn({"sync", QFile::encodeName(copy)});
     const double ms = bench::msSince(start);
     QFile::remove(copy);
     return ms;
@@ -118,7 +97,7 @@ Pairs makePairs(const QString &folder)
     Pairs pairs;
     for (int i = 0; i < pairCount; ++i) {
         const QString path = folder + u'/' + currentName(i);
-        writeFile(path, {});
+        bench::writeFile(path, {});
         pairs.currentPaths.append(path);
         pairs.formerNames.append(formerName(i));
     }
@@ -208,7 +187,7 @@ int main(int argc, char **argv)
         std::vector<double> repair, memory, copy, copySync;
         qint64 hits = 0;
         for (int run = 0; run < runs; ++run) {
-            writeFile(page, original);
+            bench::writeFile(page, original);
             ::sync();
             qint64 start = bench::nowNs();
             const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
@@ -229,11 +208,11 @@ int main(int argc, char **argv)
             });
             memory.push_back(bench::msSince(start));
 
-            writeFile(page, original);
+            bench::writeFile(page, original);
             copy.push_back(timeCopy(page, folder + u"/copy.html", false));
             copySync.push_back(timeCopy(page, folder + u"/copy.html", true));
         }
-        writeFile(page, original);
+        bench::writeFile(page, original);
         double baseline = 0;
         const double peak =
             childPeakMb(QCoreApplication::applicationFilePath(), page, folder, &baseline);
@@ -249,7 +228,7 @@ int main(int argc, char **argv)
     // The same pairs plus one long name, over a page that is one line dense with links.
     Pairs withLong = pairs;
     withLong.currentPaths.append(folder + u"/long.jpg");
-    writeFile(withLong.currentPaths.last(), {});
+    bench::writeFile(withLong.currentPaths.last(), {});
     withLong.formerNames.append(QString(60, u'x') + u".jpg");
     std::printf("\nOne-line page, links side by side, %d pairs and one 60-character name\n",
                 pairCount);
@@ -259,14 +238,14 @@ int main(int argc, char **argv)
         std::vector<double> repair, copy;
         qint64 hits = 0;
         for (int run = 0; run < runs; ++run) {
-            writeFile(page, original);
+            bench::writeFile(page, original);
             ::sync();
             const qint64 start = bench::nowNs();
             const LinkRepairResult result =
                 fixLinks(page, withLong.currentPaths, withLong.formerNames);
             repair.push_back(bench::msSince(start));
             hits = result.hits;
-            writeFile(page, original);
+            bench::writeFile(page, original);
             copy.push_back(timeCopy(page, folder + u"/copy.html", false));
         }
         const double r = bench::median(repair), c = bench::median(copy);
@@ -286,7 +265,7 @@ int main(int argc, char **argv)
         std::vector<double> repair, memory, copy;
         qint64 hits = 0;
         for (int run = 0; run < runs; ++run) {
-            writeFile(page, original);
+            bench::writeFile(page, original);
             ::sync();
             qint64 start = bench::nowNs();
             const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
@@ -295,7 +274,7 @@ int main(int argc, char **argv)
             start = bench::nowNs();
             rewritePage(original, named, TextCodec::system(), [](QByteArrayView) { return true; });
             memory.push_back(bench::msSince(start));
-            writeFile(page, original);
+            bench::writeFile(page, original);
             copy.push_back(timeCopy(page, folder + u"/copy.html", false));
         }
         const double r = bench::median(repair), c = bench::median(copy);

@@ -13,9 +13,6 @@
 #include <QFile>
 
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace torvane;
 
@@ -50,27 +47,6 @@ QByteArray makePage(int seed)
     return page + "</body></html>\r\n";
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-int spawn(const std::vector<QByteArray> &args)
-{
-    std::vector<char *> argv;
-    for (const QByteArray &a : args)
-        argv.push_back(const_cast<char *>(a.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +61,7 @@ int main(int argc, char **argv)
     QStringList currentPaths, formerNames;
     for (int i = 0; i < pairCount; ++i) {
         currentPaths.append(site + u"/img/"_qs + currentName(i));
-        writeFile(currentPaths.last(), {});
+        bench::writeFile(currentPaths.last(), {});
         formerNames.append(formerName(i));
     }
     QStringList pages;
@@ -99,7 +75,7 @@ int main(int argc, char **argv)
     qint64 hits = 0;
     for (int run = 0; run < runs; ++run) {
         for (int p = 0; p < pageCount; ++p) {
-            writeFile(pages[p], originals[size_t(p)]);
+            bench::writeFile(pages[p], originals[size_t(p)]);
             QFile::remove(pages[p] + u"BKR"_qs);
         }
         ::sync();
@@ -123,9 +99,9 @@ int main(int argc, char **argv)
                 args.push_back(QFile::encodeName(page + u"BKR"_qs));
             QDir().mkpath(copy);
             args.push_back(QFile::encodeName(copy));
-            spawn(args);
+            bench::spawn(args);
             if (flush)
-                spawn({"sync", "-f", QFile::encodeName(copy)});
+                bench::spawn({"sync", "-f", QFile::encodeName(copy)});
             (flush ? cpSync : cp).push_back(bench::msSince(start));
         }
     }

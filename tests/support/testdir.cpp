@@ -78,3 +78,9 @@ void TestDir::chownTo(uint uid, uint gid)
         QVERIFY(::lchown(p.constData(), uid, gid) == 0);
     }
 }
+
+void TestDir::createNamed(const QStringList &names)
+{
+    for (const QString &name : names)
+        createFile(name, QFileInfo(name).fileName().toUtf8());
+}

@@ -21,6 +21,9 @@ public:
 
     // Creates (or overwrites) a file; folders in `name` are created as needed.
     void createFile(const QString &name, const QByteArray &contents = {});
+    // Files that each hold their own name (the last piece of it), so that wherever one ends up
+    // it tells where it came from.
+    void createNamed(const QStringList &names);
     // Creates a file whose name is given as raw bytes (names that are not valid text).
     void createRawFile(const QByteArray &name, const QByteArray &contents = {});
     void createFolder(const QString &name);

@@ -3,6 +3,7 @@
 #include "workbench/renamerun.h"
 
 #include <QList>
+#include <QProcess>
 #include <QStringList>
 
 // The folder a killed run works on, and its rows. Each file holds its own name.
@@ -35,4 +36,29 @@ inline QList<torvane::RenameRow> killFixtureRows()
         R{QStringLiteral("Rename.log"), QStringLiteral("R.Log"), true}, // left alone
         R{QStringLiteral("e.jpg"), QStringLiteral("E.Jpg"), false},
     };
+}
+
+enum class KillOutcome { Killed, Completed, Failed };
+
+// Runs the killrun program with `arguments`, killed at `step` (right after it with `afterStep`).
+// Failed: it hung, or ended with an error of its own (3: a file renamed before its entry was on
+// the disk).
+inline KillOutcome runKilled(const QString &program, const QStringList &arguments, int step,
+                             bool afterStep)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TORVANE_KILL_AT"), QString::number(step));
+    if (afterStep)
+        env.insert(QStringLiteral("TORVANE_KILL_AFTER"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(program, arguments);
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        return KillOutcome::Failed;
+    }
+    if (child.exitStatus() == QProcess::CrashExit)
+        return KillOutcome::Killed;
+    return child.exitCode() == 0 ? KillOutcome::Completed : KillOutcome::Failed;
 }

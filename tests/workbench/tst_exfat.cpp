@@ -20,13 +20,6 @@ Q_DECLARE_METATYPE(QList<RenameRow>)
 
 namespace {
 
-// Each file holds its own name, so wherever it ends up it tells where it came from.
-void createNamed(TestDir &dir, const QStringList &names)
-{
-    for (const QString &name : names)
-        dir.createFile(name, name.toUtf8());
-}
-
 QStringList sorted(QStringList names)
 {
     names.sort();
@@ -72,28 +65,6 @@ QStringList contents(const TestDir &dir, const QString &log = {})
 QString caseTemp(const TestDir &dir, const QString &name)
 {
     return QFileInfo(caseRenameTempPath(dir.filePath(name))).fileName();
-}
-
-enum class Outcome { Killed, Completed, Failed };
-
-// Runs killrun with `arguments`, killed at `step` (right after it with `afterStep`).
-Outcome runKilled(const QStringList &arguments, int step, bool afterStep)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"TORVANE_KILL_AT"_s, QString::number(step));
-    if (afterStep)
-        env.insert(u"TORVANE_KILL_AFTER"_s, u"1"_s);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral(KILLRUN_PATH), arguments);
-    if (!child.waitForFinished(30000)) {
-        child.kill();
-        child.waitForFinished();
-        return Outcome::Failed;
-    }
-    if (child.exitStatus() == QProcess::CrashExit)
-        return Outcome::Killed;
-    return child.exitCode() == 0 ? Outcome::Completed : Outcome::Failed;
 }
 
 // Undoes the folder's latest run and expects every entry restored and the log gone.
@@ -175,7 +146,7 @@ void ExfatTest::renamesAndUndoes()
     QFETCH(QStringList, files);
     QFETCH(QStringList, newNames);
     TestDir dir(m_card->path());
-    createNamed(dir, files);
+    dir.createNamed(files);
     QList<RenameRow> rows;
     QStringList logged;
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -245,7 +216,7 @@ void ExfatTest::refusesWithoutLoss()
     QFETCH(QStringList, failed);
     QFETCH(QStringList, logged);
     TestDir dir(m_card->path());
-    createNamed(dir, files);
+    dir.createNamed(files);
 
     const RenameRunResult run = runRenames(dir.path(), rows, LogMode(logMode));
     QCOMPARE(failedNames(run), failed);
@@ -280,11 +251,12 @@ void ExfatTest::undoAfterAKilledRun()
     for (int step = 1; !completed; ++step) {
         QVERIFY2(step < 200, "the run never got to its end");
         TestDir dir(m_card->path());
-        createNamed(dir, files);
+        dir.createNamed(files);
 
-        const Outcome outcome = runKilled({dir.path()}, step, afterStep);
-        QVERIFY(outcome != Outcome::Failed);
-        completed = outcome == Outcome::Completed;
+        const KillOutcome outcome =
+            runKilled(QStringLiteral(KILLRUN_PATH), {dir.path()}, step, afterStep);
+        QVERIFY(outcome != KillOutcome::Failed);
+        completed = outcome == KillOutcome::Completed;
         const QStringList renamed = dir.entries();
         cutInTwo = cutInTwo || renamed.contains(caseTemp(dir, u"f.jpg"_s)) ||
                    renamed.contains(caseTemp(dir, u"g.jpg"_s));
@@ -319,12 +291,13 @@ void ExfatTest::undoAfterAKilledUndo()
     for (int step = 1; !completed; ++step) {
         QVERIFY2(step < 100, "the undo never got to its end");
         TestDir dir(m_card->path());
-        createNamed(dir, files);
+        dir.createNamed(files);
         QCOMPARE(runRenames(dir.path(), rows, LogMode::On).renamed, files);
 
-        const Outcome outcome = runKilled({u"--undo"_s, dir.path()}, step, afterStep);
-        QVERIFY(outcome != Outcome::Failed);
-        completed = outcome == Outcome::Completed;
+        const KillOutcome outcome =
+            runKilled(QStringLiteral(KILLRUN_PATH), {u"--undo"_s, dir.path()}, step, afterStep);
+        QVERIFY(outcome != KillOutcome::Failed);
+        completed = outcome == KillOutcome::Completed;
         const QStringList undone = dir.entries();
         for (const RenameRow &row : rows)
             cutInTwo = cutInTwo || undone.contains(caseTemp(dir, row.newName));
@@ -349,7 +322,7 @@ void ExfatTest::storedNameIsTheCardsSpelling()
 void ExfatTest::linkRepairFollowsCaseChanges()
 {
     TestDir dir(m_card->path());
-    createNamed(dir, {u"IMG_0001.JPG"_s, u"IMG_0002.JPG"_s});
+    dir.createNamed({u"IMG_0001.JPG"_s, u"IMG_0002.JPG"_s});
     const QByteArray page =
         "<img src=\"IMG_0001.JPG\">\r\n<a href=\"IMG_0002.JPG\">IMG_0002</a>\r\n";
     dir.createFile(u"page.html"_s, page);

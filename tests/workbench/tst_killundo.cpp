@@ -2,7 +2,6 @@
 #include "support/testdir.h"
 #include "workbench/undo.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace torvane;
@@ -34,22 +33,14 @@ void KillUndoTest::undoAfterAKillAtEveryStep()
     for (int step = 1; !completed; ++step) {
         QVERIFY2(step < 100, "the run never got to its end");
         TestDir dir;
-        for (const QString &name : files)
-            dir.createFile(name, name.toUtf8());
+        dir.createNamed(files);
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"TORVANE_KILL_AT"_s, QString::number(step));
-        if (afterStep)
-            env.insert(u"TORVANE_KILL_AFTER"_s, u"1"_s);
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral(KILLRUN_PATH), {dir.path()});
-        QVERIFY(child.waitForFinished(30000));
-        completed = child.exitStatus() == QProcess::NormalExit;
-        if (completed)
-            QCOMPARE(child.exitCode(), 0);
-        else if (step == 1)
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit); // the hooks do kill it
+        const KillOutcome outcome =
+            runKilled(QStringLiteral(KILLRUN_PATH), {dir.path()}, step, afterStep);
+        QVERIFY2(outcome != KillOutcome::Failed, "the run failed or renamed before its entry");
+        completed = outcome == KillOutcome::Completed;
+        if (step == 1)
+            QCOMPARE(outcome, KillOutcome::Killed); // the hooks do kill it
 
         const QStringList renamed = dir.entries();
         if (completed)

@@ -33,13 +33,6 @@ QStringList failedNames(const RenameRunResult &result)
     return names;
 }
 
-// Each file holds its own first name, so wherever it ends up it tells where it came from.
-void createNamed(TestDir &dir, const QStringList &names)
-{
-    for (const QString &name : names)
-        dir.createFile(name, name.toUtf8());
-}
-
 } // namespace
 
 class RenameRunTest : public QObject
@@ -64,7 +57,7 @@ private Q_SLOTS:
 void RenameRunTest::countsDifferMeansError()
 {
     TestDir dir;
-    createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s});
     const auto result =
         runRenames(dir.path(), {u"a.txt"_s, u"b.txt"_s}, {{u"A.Txt"_s, true}}, LogMode::On);
     QVERIFY(!result.started);
@@ -74,7 +67,7 @@ void RenameRunTest::countsDifferMeansError()
 void RenameRunTest::renamesAndLogsEachFile()
 {
     TestDir dir;
-    createNamed(dir, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
     const auto result =
         runRenames(dir.path() + u"//"_s, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s},
                    {{u"A.Txt"_s, true}, {u"B.Txt"_s, true}, {u"C.Txt"_s, false}}, LogMode::On);
@@ -154,7 +147,7 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
     QFETCH(QStringList, failed);
     QFETCH(QStringList, logged);
     TestDir dir;
-    createNamed(dir, files);
+    dir.createNamed(files);
     const auto result = runRenames(dir.path(), rows, LogMode(logMode));
     QCOMPARE(failedNames(result), failed);
     QVERIFY(!result.stoppedBy);
@@ -174,7 +167,7 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
 void RenameRunTest::leavesRenameLogsAlone()
 {
     TestDir dir;
-    createNamed(dir, {u"Rename.log"_s, u"old_RENAME_list.LOG"_s, u"catalog"_s});
+    dir.createNamed({u"Rename.log"_s, u"old_RENAME_list.LOG"_s, u"catalog"_s});
     const auto result = runRenames(dir.path(),
                                    {{u"Rename.log"_s, u"X.Log"_s, true},
                                     {u"old_RENAME_list.LOG"_s, u"Y.Log"_s, true},
@@ -190,7 +183,7 @@ void RenameRunTest::leavesRenameLogsAlone()
 void RenameRunTest::noEntryNoLog()
 {
     TestDir dir;
-    createNamed(dir, {u"a.txt"_s, u"b.txt"_s});
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s});
     const auto none = runRenames(
         dir.path(), {{u"a.txt"_s, u"A.Txt"_s, false}, {u"b.txt"_s, u"b.txt"_s, true}}, LogMode::On);
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
@@ -203,7 +196,7 @@ void RenameRunTest::noEntryNoLog()
 void RenameRunTest::logNameCountsEveryEntry()
 {
     TestDir dir;
-    createNamed(dir, {u"a.txt"_s, u"Rename.log"_s, u"RenameHistory.log"_s});
+    dir.createNamed({u"a.txt"_s, u"Rename.log"_s, u"RenameHistory.log"_s});
     dir.createFolder(u"Rename4.log"_s);
     dir.createSymlink(dir.filePath(u"nowhere"_s), u"rename7.LOG"_s);
     const auto result = runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::On);
@@ -214,7 +207,7 @@ void RenameRunTest::logNameCountsEveryEntry()
 void RenameRunTest::goesOnAfterManyFailures()
 {
     TestDir dir;
-    createNamed(dir, {u"here.jpg"_s});
+    dir.createNamed({u"here.jpg"_s});
     QList<RenameRow> rows;
     QStringList gone;
     for (int i = 0; i < 25; ++i) {
@@ -231,7 +224,7 @@ void RenameRunTest::goesOnAfterManyFailures()
 void RenameRunTest::stopsWhenTheFolderIsGone()
 {
     TestDir dir;
-    createNamed(dir, {u"pics/a.jpg"_s, u"pics/b.jpg"_s});
+    dir.createNamed({u"pics/a.jpg"_s, u"pics/b.jpg"_s});
     const QString folder = dir.filePath(u"pics"_s);
     QVERIFY(QDir(folder).removeRecursively());
     const auto result = runRenames(
@@ -253,7 +246,7 @@ void RenameRunTest::stopsWhenTheFolderIsReadOnly()
 {
     QFETCH(int, logMode);
     TestDir dir;
-    createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
+    dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
     REQUIRE_UNPRIVILEGED_USER();
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);

@@ -21,13 +21,6 @@ template<size_t N> QByteArray raw(const char (&text)[N])
     return QByteArray(text, qsizetype(N - 1));
 }
 
-// Each file holds its own first name, so wherever it ends up it tells where it came from.
-void createNamed(TestDir &dir, const QStringList &names)
-{
-    for (const QString &name : names)
-        dir.createFile(name, QFileInfo(name).fileName().toUtf8());
-}
-
 // Every file (the logs aside) is back under the name it holds.
 bool allBack(const TestDir &dir, const QString &sub = {})
 {
@@ -128,7 +121,7 @@ void UndoTest::undoesARun()
         paths.append(folder + u'/' + files[i]);
         rows.append({files[i], newNames[i], true});
     }
-    createNamed(dir, paths);
+    dir.createNamed(paths);
     dir.createFile(folder + u"/.hidden"_s, ".hidden"); // not in the log, left alone
 
     const auto run = runRenames(dir.filePath(folder), rows, LogMode::On);
@@ -152,7 +145,7 @@ void UndoTest::undoesARun()
 void UndoTest::missingLog()
 {
     TestDir dir;
-    createNamed(dir, {u"b.jpg"_s});
+    dir.createNamed({u"b.jpg"_s});
     dir.createFolder(u"Rename1.log"_s);
     for (const QString &log : {u"Rename.log"_s, u"Rename1.log"_s}) {
         const UndoResult undone = undoRenames(dir.path(), dir.filePath(log));
@@ -192,7 +185,7 @@ void UndoTest::orderDoesNotMatter()
 void UndoTest::keysAreExact()
 {
     TestDir dir;
-    createNamed(dir, {u"aa.jpg"_s});
+    dir.createNamed({u"aa.jpg"_s});
     const QByteArray log = logOf(dir.path(), {u"Aa.Jpg=b.jpg"_s});
     dir.createFile(u"Rename.log"_s, log);
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
@@ -219,7 +212,7 @@ void UndoTest::namesNoEntryCanHaveAreLeftAlone()
     QFETCH(QStringList, files);
     QFETCH(QStringList, after);
     TestDir dir;
-    createNamed(dir, files);
+    dir.createNamed(files);
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"new.txt=old.txt"_s}));
     undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
     QStringList entries = dir.entries();
@@ -233,8 +226,8 @@ void UndoTest::namesNoEntryCanHaveAreLeftAlone()
 void UndoTest::onlyIntoItsOwnFolder()
 {
     TestDir dir;
-    createNamed(
-        dir, {u"pics/a.jpg"_s, u"pics/b.jpg"_s, u"pics/c.jpg"_s, u"pics/d.jpg"_s, u"pics/e.jpg"_s});
+    dir.createNamed(
+        {u"pics/a.jpg"_s, u"pics/b.jpg"_s, u"pics/c.jpg"_s, u"pics/d.jpg"_s, u"pics/e.jpg"_s});
     dir.createFolder(u"pics/sub"_s);
     const QString pics = dir.filePath(u"pics"_s);
     const QByteArray log =
@@ -257,7 +250,7 @@ void UndoTest::onlyIntoItsOwnFolder()
 void UndoTest::unrestoredEntriesStay()
 {
     TestDir dir;
-    createNamed(dir, {u"X1.jpg"_s, u"X2.jpg"_s, u"b.jpg"_s});
+    dir.createNamed({u"X1.jpg"_s, u"X2.jpg"_s, u"b.jpg"_s});
     dir.createFile(u"Rename.log"_s,
                    logOf(dir.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
@@ -298,7 +291,7 @@ void UndoTest::otherSpellingOfTheFolder()
     QFETCH(QString, undoThrough);
     TestDir dir;
     dir.createFolder(u"real"_s);
-    createNamed(dir, {u"real/a.jpg"_s, u"real/b.jpg"_s});
+    dir.createNamed({u"real/a.jpg"_s, u"real/b.jpg"_s});
     QVERIFY(QFile::link(dir.filePath(u"real"_s), dir.filePath(u"link"_s)));
     QVERIFY(QFile::link(dir.filePath(u"link"_s), dir.filePath(u"link2"_s)));
     const auto run =
@@ -441,7 +434,7 @@ void UndoTest::hugeLogIsRefused()
 {
     // Sparse, so it takes no room on the disk; read whole it would not fit in memory.
     TestDir dir;
-    createNamed(dir, {u"X.jpg"_s});
+    dir.createNamed({u"X.jpg"_s});
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"X.jpg=a.jpg"_s}));
     QVERIFY(QFile::resize(dir.filePath(u"Rename.log"_s), qint64(64) << 30));
     const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
@@ -454,7 +447,7 @@ void UndoTest::hugeLogIsRefused()
 void UndoTest::readOnlyFolderKeepsTheLog()
 {
     TestDir dir;
-    createNamed(dir, {u"a.jpg"_s, u"b.jpg"_s});
+    dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
     const auto run = runRenames(
         dir.path(), {{u"a.jpg"_s, u"1.jpg"_s, true}, {u"b.jpg"_s, u"2.jpg"_s, true}}, LogMode::On);
     const QByteArray log = dir.read(u"Rename.log"_s);
@@ -476,7 +469,7 @@ void UndoTest::readOnlyFolderKeepsTheLog()
 void UndoTest::deletesOnlyLogs()
 {
     TestDir dir;
-    createNamed(dir, {u"Rename.log"_s, u"rename1.LOG"_s, u"RenameHistory.log"_s, u"a.jpg"_s});
+    dir.createNamed({u"Rename.log"_s, u"rename1.LOG"_s, u"RenameHistory.log"_s, u"a.jpg"_s});
     dir.createFolder(u"Rename2.log"_s);
     const LogDeletion deletion =
         deleteLogs(dir.path(), {u"Rename.log"_s, u"rename1.LOG"_s, u"Rename2.log"_s,
