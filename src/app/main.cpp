@@ -4,6 +4,8 @@
 #include "ui/mainform.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
@@ -12,8 +14,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
     QApplication::setWindowIcon(torvane::programIcon());
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "ファイルネームの一括変更、Htmlのリンク修正をします。"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QCoreApplication::translate("main", "開くフォルダ"),
+                                 QStringLiteral("[folder]"));
+    parser.process(app);
+
     torvane::SystemShell shell;
-    torvane::Mainform window(shell);
+    // A relative folder is taken from where the program was started.
+    const QStringList folders = parser.positionalArguments();
+    const QString startFolder = folders.isEmpty()
+                                    ? QString()
+                                    : QDir::cleanPath(QDir::current().absoluteFilePath(folders[0]));
+    torvane::Mainform window(shell, startFolder);
     window.show();
     return app.exec();
 }

@@ -93,13 +93,16 @@ private:
 
 } // namespace
 
-Mainform::Mainform(Shell &shell, QWidget *parent)
+Mainform::Mainform(Shell &shell, QWidget *parent) : Mainform(shell, QString(), parent) {}
+
+Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     : QMainWindow(parent), m_shell(shell), m_cache(std::make_shared<SnapshotCache>()),
       m_file1(u"*.*"_s, HiddenFiles::Include, {}, m_cache),
       File2(u"*.*"_s, HiddenFiles::Exclude, {}, m_cache),
       File3(
           renameLogPattern, HiddenFiles::Exclude, [](QStringView name) { return isLogName(name); },
-          m_cache)
+          m_cache),
+      m_startFolder(startFolder.isEmpty() ? programFolder() : startFolder)
 {
     setWindowTitle(programTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -439,7 +442,7 @@ void Mainform::command(const std::function<void()> &run)
 
 void Mainform::startUp()
 {
-    Text1->setText(programFolder());
+    Text1->setText(m_startFolder);
     getFattr();
     Combo1->setCurrentIndex(0);
     applyFileType();

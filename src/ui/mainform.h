@@ -41,6 +41,8 @@ class Mainform : public QMainWindow
 
 public:
     explicit Mainform(Shell &shell, QWidget *parent = nullptr);
+    // Starts on `startFolder` instead of the program's own folder, unless it is empty.
+    Mainform(Shell &shell, const QString &startFolder, QWidget *parent = nullptr);
     ~Mainform() override;
 
     // The window procedures.
@@ -140,6 +142,7 @@ private:
     QList<std::function<void()>> m_heldBack;
     int m_workingFolderRuns = 0;
     QPointer<Htmlform> m_html;
+    QString m_startFolder;
 
     // The last preview, reused while its inputs are the same.
     struct PreviewInputs

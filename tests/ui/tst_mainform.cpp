@@ -31,6 +31,8 @@ private Q_SLOTS:
     void typicalRunAndUndo();
     void folderBoxTakesEnterNotTyping();
     void leavingFolderBoxRelists();
+    void startFolder_data();
+    void startFolder();
     void folderAccessError_data();
     void folderAccessError();
     void ruleBoxesTakeEffectOnEnterOrLeaving_data();
@@ -170,6 +172,41 @@ void MainformTest::leavingFolderBoxRelists()
     // Clicking another control of the window is.
     QTest::mouseClick(w->File1->viewport(), Qt::LeftButton);
     QTRY_COMPARE(w->file1().folder(), dir.path());
+}
+
+void MainformTest::startFolder_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a folder") << u"photos"_s << true;
+    QTest::newRow("a folder named with blanks") << u"my photos"_s << true;
+    QTest::newRow("a file") << u"photos/a.jpg"_s << false;
+    QTest::newRow("nothing there") << u"gone"_s << false;
+}
+
+// The folder the program is started on is in the box before the window first shows and is
+// opened on its first activation, just as if it had been typed there.
+void MainformTest::startFolder()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, opens);
+    TestDir dir;
+    dir.createFile(u"photos/a.jpg"_s);
+    dir.createFile(u"my photos/b.jpg"_s);
+    FakeShell shell;
+    Mainform typed(shell);
+    openFolder(typed, dir.filePath(given));
+
+    Mainform w(shell, dir.filePath(given));
+    QCOMPARE(w.Text1->text(), dir.filePath(given));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(w.workingFolderRuns(), 1);
+    QCOMPARE(w.Text1->text(), typed.Text1->text());
+    QCOMPARE(w.file1().folder() == dir.filePath(given), opens);
+    QCOMPARE(w.file1().names().size() == 1, opens);
+    QCOMPARE(shell.messages, QStringList());
 }
 
 void MainformTest::folderAccessError_data()
