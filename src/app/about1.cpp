@@ -1,11 +1,20 @@
 // Shows the name, version and description it is given as one argument: "name/version/text".
 
+#include "ui/language.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const auto translation = torvane::translationFor(QLocale::system());
+    if (translation)
+        QCoreApplication::installTranslator(translation.get());
+    // The description Torvane passes, so that it can be shown translated.
+    static const char *const description_ =
+        QT_TRANSLATE_NOOP("About", "ファイルネームの一括変更、Htmlのリンク修正をします。");
+    Q_UNUSED(description_);
     const QStringList arguments = QApplication::arguments();
     const QString line = arguments.mid(1).join(u' ');
     const QStringList pieces = line.split(u'/');
@@ -14,11 +23,11 @@ int main(int argc, char *argv[])
     const QString description = pieces.mid(2).join(u'/');
 
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("About ") + name);
+    box.setWindowTitle(QCoreApplication::translate("About", "About %1").arg(name));
     box.setIcon(QMessageBox::Information);
     box.setText(QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b> ") +
-                QStringLiteral("バージョン ") + version.toHtmlEscaped());
-    box.setInformativeText(description);
+                QCoreApplication::translate("About", "バージョン ") + version.toHtmlEscaped());
+    box.setInformativeText(QCoreApplication::translate("About", description.toUtf8().constData()));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return 0;

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 #include "torvane_version.h"
 #include "ui/icon.h"
+#include "ui/language.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("torvane"));
     QApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
     QApplication::setWindowIcon(torvane::programIcon());
+    const auto translation = torvane::translationFor(QLocale::system());
+    if (translation)
+        QCoreApplication::installTranslator(translation.get());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(

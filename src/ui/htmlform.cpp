@@ -51,9 +51,9 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     Label3 = new QLabel(u"RenameFiles"_s, this);
     Label3->setGeometry(twips(120, 480, 1095, 255));
     Rfiles = boxedLabel(this, twips(1200, 480, 6375, 255));
-    Label4 = new QLabel(u"現在のファイル名"_s, this);
+    Label4 = new QLabel(tr("現在のファイル名"), this);
     Label4->setGeometry(twips(120, 960, 1455, 255));
-    Label5 = new QLabel(u"以前のファイル名"_s, this);
+    Label5 = new QLabel(tr("以前のファイル名"), this);
     Label5->setGeometry(twips(5040, 960, 1455, 255));
 
     m_current = new NameListModel(this);
@@ -73,9 +73,9 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     dumlist->setGeometry(twips(720, 2880, 855, 1224));
     dumlist->hide();
 
-    Command1 = new QPushButton(u"実行"_s, this);
+    Command1 = new QPushButton(tr("実行"), this);
     Command1->setGeometry(twips(4800, 3720, 1335, 375));
-    Command2 = new QPushButton(u"終了"_s, this);
+    Command2 = new QPushButton(tr("終了"), this);
     Command2->setGeometry(twips(6360, 3720, 1215, 375));
 
     Label1->installEventFilter(this);

@@ -142,10 +142,10 @@ void Mainform::buildControls()
 
     // Captions are kept to the part of their place that no later control covers, and made
     // smaller where the font here is wider than the one the places were made for.
-    Label1 = new QLabel(u"ディレクトリ"_s, area);
+    Label1 = new QLabel(tr("ディレクトリ"), area);
     Label1->setGeometry(twips(120, 120, 960 - 120, 255));
     fitText(Label1);
-    Command4 = new QPushButton(u"参照"_s, area);
+    Command4 = new QPushButton(tr("参照"), area);
     Command4->setGeometry(twips(960, 120, 492, 252));
     Text1 = new QLineEdit(area);
     Text1->setGeometry(twips(1440, 120, 5892, 270));
@@ -161,12 +161,12 @@ void Mainform::buildControls()
     m_files = new NameListModel(this);
     File1->setModel(m_files);
 
-    Label2 = new QLabel(u"ファイルの種類"_s, area);
+    Label2 = new QLabel(tr("ファイルの種類"), area);
     Label2->setGeometry(twips(2280, 520, 1575, 255));
     Combo1 = new QComboBox(area);
     Combo1->setGeometry(twips(3600, 520, 1215, 300));
     Combo1->setEditable(false);
-    Combo1->setToolTip(u"変更するファイルの種類"_s);
+    Combo1->setToolTip(tr("変更するファイルの種類"));
 
     List1 = new QListView(area);
     List1->setGeometry(twips(4920, 480, 2415, 4080));
@@ -175,11 +175,11 @@ void Mainform::buildControls()
     m_preview = new PreviewModel(this);
     List1->setModel(m_preview);
 
-    Frame1 = new QGroupBox(u"操作"_s, area);
+    Frame1 = new QGroupBox(tr("操作"), area);
     Frame1->setGeometry(twips(2280, 840, 2535, 2565));
     const int frameRoom = 2535 - 45; // inside the frame's right edge
 
-    Label5 = new QLabel(u"ファイルネーム"_s, Frame1);
+    Label5 = new QLabel(tr("ファイルネーム"), Frame1);
     Label5->setGeometry(twips(120, 240, 600 - 120, 372));
     Label5->setFont(japaneseFont(7.72));
     Label5->setWordWrap(true);
@@ -205,12 +205,12 @@ void Mainform::buildControls()
         QRect place;
     };
     const Captioned captioned[] = {
-        {2, u"拡張子だけ大文字"_s, twips(120, 1440, frameRoom - 120, 255)},
-        {3, u"拡張子だけ小文字"_s, twips(120, 1440, frameRoom - 120, 255)},
-        {4, u"連番を付ける"_s, twips(120, 1560, frameRoom - 120, 255)},
-        {5, u"拡張子を変える\r\n"_s, twips(120, 1800, frameRoom - 120, 255)},
-        {6, u"先頭に文字を付加"_s, twips(120, 2040, frameRoom - 120, 255)},
-        {7, u"一文字削除"_s, twips(120, 2280, frameRoom - 120, 255)},
+        {2, tr("拡張子だけ大文字"), twips(120, 1440, frameRoom - 120, 255)},
+        {3, tr("拡張子だけ小文字"), twips(120, 1440, frameRoom - 120, 255)},
+        {4, tr("連番を付ける"), twips(120, 1560, frameRoom - 120, 255)},
+        {5, tr("拡張子を変える\r\n"), twips(120, 1800, frameRoom - 120, 255)},
+        {6, tr("先頭に文字を付加"), twips(120, 2040, frameRoom - 120, 255)},
+        {7, tr("一文字削除"), twips(120, 2280, frameRoom - 120, 255)},
     };
     for (const Captioned &c : captioned) {
         // A line break in a caption would push it out of its one-line row.
@@ -229,7 +229,7 @@ void Mainform::buildControls()
     Frame2->setGeometry(twips(600, 240, 492, 1212));
     fillWith(Frame2, QPalette::Window, inactiveCaption);
     fillWith(Frame2, QPalette::WindowText, system.color(QPalette::Text)); // system colour 8
-    Label3 = new QLabel(u" .拡張子"_s, Frame2);
+    Label3 = new QLabel(tr(" .拡張子"), Frame2);
     Label3->setGeometry(twips(0, 120, 492, 252));
     Label3->setFont(japaneseFont(7.72));
     Label3->setWordWrap(true);
@@ -246,20 +246,20 @@ void Mainform::buildControls()
     Option2[2]->setChecked(true);
 
     // The row names and the options below reach to the frame's edge, which is free.
-    Label6 = new QLabel(u"すべて大文字"_s, Frame1);
+    Label6 = new QLabel(tr("すべて大文字"), Frame1);
     Label6->setGeometry(twips(1200, 720, frameRoom - 1200, 252));
-    Label7 = new QLabel(u"すべて小文字"_s, Frame1);
+    Label7 = new QLabel(tr("すべて小文字"), Frame1);
     Label7->setGeometry(twips(1200, 960, frameRoom - 1200, 252));
-    Label8 = new QLabel(u"先頭だけ大文字"_s, Frame1);
+    Label8 = new QLabel(tr("先頭だけ大文字"), Frame1);
     Label8->setGeometry(twips(1200, 1200, frameRoom - 1200, 252));
     for (QLabel *rowName : {Label6, Label7, Label8})
         fitText(rowName);
     line(Frame1, QRect(px(120), px(1485), px(2280), 1), windowColour);
     line(Frame1, QRect(px(120), px(1500), px(2280), 1), lineColour);
 
-    Label4 = new QLabel(u"新しい拡張子"_s, area);
+    Label4 = new QLabel(tr("新しい拡張子"), area);
     Label4->setGeometry(twips(2280, 3480, 1215, 255));
-    TopL = new QLabel(u"接続文字"_s, area);
+    TopL = new QLabel(tr("接続文字"), area);
     TopL->setGeometry(twips(2520, 3480, 855, 255));
     Text2 = new QLineEdit(area);
     Text2->setGeometry(twips(3360, 3480, 1455, 270));
@@ -273,16 +273,16 @@ void Mainform::buildControls()
     checkLog = new QCheckBox(area);
     checkLog->setGeometry(twips(2280, 3720, 1092, 420));
     checkLog->setChecked(true);
-    auto *caption = new ToggleLabel(u"RenameLogをつける"_s, checkLog, area);
+    auto *caption = new ToggleLabel(tr("RenameLogをつける"), checkLog, area);
     const int box = checkLog->sizeHint().width();
     caption->setGeometry(checkLog->x() + box, checkLog->y(), px(3600) - 4 - (checkLog->x() + box),
                          checkLog->height());
     fitText(caption);
-    Command3 = new QPushButton(u"Logの削除"_s, area);
+    Command3 = new QPushButton(tr("Logの削除"), area);
     Command3->setGeometry(twips(3600, 3840, 1215, 240));
-    Command1 = new QPushButton(u"実行"_s, area);
+    Command1 = new QPushButton(tr("実行"), area);
     Command1->setGeometry(twips(2280, 4200, 1215, 420));
-    Command2 = new QPushButton(u"終了"_s, area);
+    Command2 = new QPushButton(tr("終了"), area);
     Command2->setGeometry(twips(3600, 4200, 1215, 420));
 }
 
@@ -338,8 +338,10 @@ void Mainform::wireEvents()
         else
             connect(qobject_cast<QAction *>(sender), &QAction::triggered, this, quit);
     }
-    connect(Help, &QAction::triggered, this,
-            [this] { m_shell.openDocument(this, u"TorvaneHelp.HTM"_s); });
+    connect(Help, &QAction::triggered, this, [this] {
+        //: The help page's file beside the program: the English one where English is shown.
+        m_shell.openDocument(this, tr("TorvaneHelp.HTM"));
+    });
     connect(About, &QAction::triggered, this, &Mainform::about);
 }
 

@@ -1,7 +1,10 @@
 #include "captions.h"
 
+#include "ui/language.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -126,4 +129,12 @@ QStringList cutCaptions(const QWidget *window, const QList<const QWidget *> &con
         }
     }
     return cut;
+}
+
+void pinTestLanguage()
+{
+    static const auto translation =
+        torvane::translationFor(QLocale(qEnvironmentVariable("TORVANE_TEST_LOCALE", u"ja_JP"_s)));
+    if (translation)
+        QCoreApplication::installTranslator(translation.get());
 }

@@ -24,6 +24,7 @@ class HtmlformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { pinTestLanguage(); }
     void repairsPageAfterRun();
     void repairsSeveralPages_data();
     void repairsSeveralPages();

@@ -28,6 +28,7 @@ class MainformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { pinTestLanguage(); }
     void typicalRunAndUndo();
     void folderBoxTakesEnterNotTyping();
     void leavingFolderBoxRelists();
