@@ -14,12 +14,17 @@ qint64 SiteRepair::hits() const
 }
 
 SiteRepair fixPages(const QStringList &pages, const QStringList &currentPaths,
-                    const QStringList &formerNames)
+                    const QStringList &formerNames, const PageProgress &progress)
 {
     SiteRepair repair;
     const QList<NamePair> pairs = linkPairs(currentPaths, formerNames);
     QSet<QString> done;
-    for (const QString &page : pages) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(i, pages.size())) {
+            repair.notReached = pages.mid(i);
+            break;
+        }
+        const QString &page = pages[i];
         // A second run over the same file would make its repaired text the backup, and the page
         // as it was would be lost.
         const QString file = QFileInfo(page).canonicalFilePath();

@@ -9,6 +9,7 @@
 #include "ui/listmodels.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
+#include "ui/workprogress.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -178,9 +179,15 @@ void Htmlform::activation()
 void Htmlform::run()
 {
     if (m_pages.size() > 1) {
+        SiteRepair repair;
+        {
+            WorkProgress progress(this, tr("ページのリンクを修正しています…"));
+            repair =
+                fixPages(m_pages, currentPaths(), formerNames(),
+                         [&](qint64 done, qint64 total) { return progress.update(done, total); });
+        }
         // One message for them all: a whole site must not mean a box for every page.
-        m_shell.showMessage(
-            this, Messages::pagesRepaired(fixPages(m_pages, currentPaths(), formerNames())));
+        m_shell.showMessage(this, Messages::pagesRepaired(repair));
         return;
     }
     const QString page = m_pages.value(0);

@@ -227,6 +227,10 @@ QString Messages::linkRepairFailure(const LinkRepairResult &result)
 QString Messages::pagesRepaired(const SiteRepair &repair)
 {
     QStringList sections{placesRepaired(repair.hits())};
+    if (!repair.notReached.isEmpty())
+        sections.first() +=
+            u'\n' +
+            tr("取り消したので、残りの %1 ページは元のままです。").arg(repair.notReached.size());
 
     // One line a page, so that many failures stay readable.
     QStringList failed;

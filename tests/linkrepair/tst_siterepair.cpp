@@ -54,6 +54,8 @@ class SiteRepairTest : public QObject
 private Q_SLOTS:
     void eachPageOnItsOwn_data();
     void eachPageOnItsOwn();
+    void cancelStopsBetweenPages_data();
+    void cancelStopsBetweenPages();
     void fileReachedTwiceIsRepairedOnce_data();
     void fileReachedTwiceIsRepairedOnce();
 };
@@ -110,6 +112,38 @@ void SiteRepairTest::eachPageOnItsOwn()
         QCOMPARE(site.dir.read(pageNames[1]), pageTexts[1]);
     }
     QVERIFY(!site.dir.exists(pageNames[1] + u"Bk"));
+}
+
+void SiteRepairTest::cancelStopsBetweenPages_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the page before which Cancel is pressed
+    QTest::newRow("before the first") << 0;
+    QTest::newRow("before the second") << 1;
+    QTest::newRow("before the last") << 2;
+    QTest::newRow("never") << 3;
+}
+
+void SiteRepairTest::cancelStopsBetweenPages()
+{
+    QFETCH(int, cancelAt);
+    Site site;
+    QStringList pages;
+    for (const QString &name : pageNames)
+        pages.append(site.path(name));
+    QList<qint64> told;
+    const SiteRepair repair =
+        fixPages(pages, site.currentPaths, site.formerNames, [&](qint64 done, qint64 total) {
+            told.append(done);
+            return total == 3 && done < cancelAt;
+        });
+    QCOMPARE(told.size(), std::min(cancelAt + 1, 3));
+    QCOMPARE(repair.pages.size(), cancelAt);
+    QCOMPARE(repair.notReached, pages.mid(cancelAt));
+    for (qsizetype i = 0; i < 3; ++i) {
+        QCOMPARE(site.dir.read(pageNames[i]), i < cancelAt ? site.repaired(i) : pageTexts[i]);
+        QCOMPARE(site.dir.exists(pageNames[i] + u"BKR"), i < cancelAt);
+        QVERIFY(!site.dir.exists(pageNames[i] + u"Bk"));
+    }
 }
 
 void SiteRepairTest::fileReachedTwiceIsRepairedOnce_data()

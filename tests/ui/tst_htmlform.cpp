@@ -5,6 +5,7 @@
 #include "ui/htmlform.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
+#include "ui/workprogress.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,9 +13,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace torvane;
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void repairsPageAfterRun();
     void repairsSeveralPages_data();
     void repairsSeveralPages();
+    void cancelLeavesTheRestAsTheyWere();
     void folderWithoutLog();
     void hugeLogIsNamed();
     void pairsAppendAndReopenStartsAfresh();
@@ -172,6 +176,48 @@ void HtmlformTest::repairsSeveralPages()
     for (const QString &page : pages)
         QVERIFY(!QFile::exists(page + u"Bk"));
     html->close();
+}
+
+// The progress dialog's Cancel, clicked while the second page is repaired, stops before the
+// third; the message says so and every page is either repaired or as it was.
+void HtmlformTest::cancelLeavesTheRestAsTheyWere()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    const QByteArray page = "<img src=\"../pics/a.jpg\">\n";
+    QStringList pages{dir.filePath(u"site/index.html"_s)};
+    for (const QString &name : {u"site/one.html"_s, u"site/two.html"_s}) {
+        dir.createFile(name, page);
+        pages.append(dir.filePath(name));
+    }
+    shell.openFilesAnswer = pages;
+    Htmlform *html = openRepair(w);
+    QVERIFY(html);
+    QTRY_COMPARE(html->pages(), pages);
+
+    const int showAfter = std::exchange(WorkProgress::showAfter, 0);
+    bool clicked = false;
+    // Runs in the first wait for events: once the dialog shows, it lets them run.
+    QTimer::singleShot(0, html, [&] {
+        const auto dialogs = html->findChildren<QProgressDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QTest::mouseClick(dialogs.first()->findChild<QPushButton *>(), Qt::LeftButton);
+        clicked = true;
+    });
+    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    WorkProgress::showAfter = showAfter;
+    QVERIFY(clicked);
+    QVERIFY(html->findChildren<QProgressDialog *>().isEmpty());
+
+    QCOMPARE(
+        shell.messages,
+        QStringList{u"3ヶ所修正しました。\n取り消したので、残りの 1 ページは元のままです。"_s});
+    QCOMPARE(dir.read(u"site/one.html"_s), QByteArray("<img src=\"../pics/00001.Jpg\">\n"));
+    QCOMPARE(dir.read(u"site/two.html"_s), page);
+    QVERIFY(!dir.exists(u"site/two.htmlBKR"_s));
 }
 
 void HtmlformTest::folderWithoutLog()

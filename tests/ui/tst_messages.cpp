@@ -219,6 +219,14 @@ void MessagesTest::pagesRepaired_data()
            u"文字コードとして正しくない 2 行は変更していません。\n"
            u"ページの文字コード (SHIFT_JIS) で書けない名前は置き換えていません: 😀.jpg"_s;
 
+    QTest::newRow("cancelled after a failure")
+        << SiteRepair{{page(u"/site/a.html"_s, 2),
+                       failedPage(u"/site/b.html"_s, Failure::Open, u"/site/b.html"_s, ENOENT)},
+                      {u"/site/c.html"_s, u"/site/d.html"_s}}
+        << u"2ヶ所修正しました。\n取り消したので、残りの 2 ページは元のままです。\n\n"
+           u"修正できなかった 1 ページは元のままです。\n"
+           u"「/site/b.html」を開けません。（見つかりません）"_s;
+
     QTest::newRow("every page failed")
         << SiteRepair{{failedPage(u"/site/a.html"_s, Failure::Read, u"/site/a.html"_s, EFBIG),
                        failedPage(u"/site/b.html"_s, Failure::RemoveBackup, u"/site/b.htmlBKR"_s,

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace torvane {
+
+// Qt's progress dialog for a long piece of work done on the window's thread: it shows, window
+// modal with its Cancel button, only once the work looks like lasting more than about a second.
+class WorkProgress
+{
+public:
+    WorkProgress(QWidget *owner, const QString &label);
+    ~WorkProgress();
+    WorkProgress(const WorkProgress &) = delete;
+    WorkProgress &operator=(const WorkProgress &) = delete;
+
+    // Told by the work how far it is; false once the user has cancelled. Cheap enough to be told
+    // for every file: the dialog is updated a few times a second.
+    bool update(qint64 done, qint64 total);
+    bool cancelled() const;
+
+    // How long work must look like lasting before the dialog shows (ms); tests set 0.
+    static inline int showAfter = 1000;
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceUpdate;
+    bool m_cancelled = false;
+};
+
+} // namespace torvane
