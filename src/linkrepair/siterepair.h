@@ -19,9 +19,9 @@ struct PageRepair
 
 struct SiteRepair
 {
-    QList<PageRepair> pages; // in the order chosen, each file once
+    QList<PageRepair> pages;     // in the order chosen, each file once
     QStringList notReached = {}; // pages left as they were because the repair was cancelled
-    qint64 hits() const;     // over every page
+    qint64 hits() const;         // over every page
 };
 
 // Told before each page how many of the chosen pages are done; returns false to stop there.
