@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/renamerun.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -24,11 +25,39 @@ namespace {
 struct Step
 {
     QString name;   // the file's name now (the entry's key)
-    QString former; // its name before the run
+    QString former; // the name it is renamed back to: before the run, or a cycle's temporary one
     qsizetype entry;
     bool carriedOut; // the run did this rename; before that is known, whether the file is there
-    FsResult result;
+    FsResult result = {};
+    QString origin = {};       // for a file that came out of a temporary name, its former name
+    const Step *out = nullptr; // for a file that went into one, the step that took it out
+    bool back = false;
 };
+
+// A cycle's first file went into a temporary name (an entry keyed by it) and, after the rest of
+// the cycle, out of it to its new name (a later entry with the same former name). That later
+// entry goes back to the temporary name, and only then the file to its former name. The run
+// writes it only once the file is in the temporary name, so it also tells that this happened.
+void linkCycles(std::vector<Step> &steps)
+{
+    QHash<QString, Step *> intoTemp; // by former name
+    for (Step &step : steps) {
+        if (isCycleTempName(step.name)) {
+            intoTemp.insert(step.former, &step);
+            continue;
+        }
+        if (intoTemp.isEmpty())
+            continue;
+        const auto into = intoTemp.constFind(step.former);
+        if (into == intoTemp.cend())
+            continue;
+        (*into)->carriedOut = true;
+        (*into)->out = &step;
+        step.origin = step.former;
+        step.former = (*into)->name;
+        intoTemp.erase(into);
+    }
+}
 
 // The folders that the log's paths name, compared with the undo's folder by identity, so that a
 // run through a link to the folder is undone through the folder's own path and the other way.
@@ -189,6 +218,7 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     // up was not carried out, whatever file has that name now.
     std::sort(steps.begin(), steps.end(),
               [](const Step &a, const Step &b) { return a.entry < b.entry; });
+    linkCycles(steps);
     QSet<QString> stillHeld;
     for (Step &step : steps) {
         if (step.name == step.former) {
@@ -214,11 +244,16 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         progress = false;
         std::vector<Step *> waiting;
         for (Step *step : pending) {
-            if (!folderFailed) {
+            if (step->out && step->out->carriedOut && !step->out->back) {
+                // Its temporary name holds another file until that one is renamed back.
+                step->result = step->out->result;
+            } else if (!folderFailed) {
                 // Both names were checked when the log was read.
                 step->result = renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
                 if (step->result) {
-                    out.restored.append(step->former);
+                    step->back = true;
+                    if (step->origin.isEmpty())
+                        out.restored.append(step->former);
                     progress = true;
                     continue;
                 }
@@ -233,7 +268,8 @@ UndoResult undoRenames(const QString &folder, const QString &log)
         pending.swap(waiting);
     }
     for (const Step *step : pending) {
-        out.left.append({step->name, joinPath(dir, step->former), step->result});
+        const QString &former = step->origin.isEmpty() ? step->former : step->origin;
+        out.left.append({step->name, joinPath(dir, former), step->result});
         leftEntries.insert(step->entry);
     }
 
@@ -245,21 +281,22 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     for (const Step &step : steps) {
         if (step.carriedOut)
             continue;
+        const QString &former = step.origin.isEmpty() ? step.former : step.origin;
         std::optional<QString> temp;
-        for (const QString &from : {step.former, step.name}) {
+        for (const QString &from : {former, step.name}) {
             if (files.contains(caseTempName(dir, from)))
                 temp = caseTempName(dir, from);
         }
-        if (!temp && !folderFailed && pathExists(joinPath(dir, step.former)))
+        if (!temp && !folderFailed && pathExists(joinPath(dir, former)))
             continue;
         FsResult result = folderFailed ? folderFailure
-                          : temp       ? renameInFolder(dir, *temp, step.former)
+                          : temp       ? renameInFolder(dir, *temp, former)
                                        : FsResult::fromErrno(ENOENT);
         if (result) {
-            out.restored.append(step.former);
+            out.restored.append(former);
             continue;
         }
-        out.left.append({step.name, joinPath(dir, step.former), result});
+        out.left.append({step.name, joinPath(dir, former), result});
         leftEntries.insert(step.entry);
     }
 
