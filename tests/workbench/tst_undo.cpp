@@ -268,6 +268,17 @@ void UndoTest::unrestoredEntriesStay()
     QCOMPARE(dir.read(u"X2.jpg"_s), QByteArray("X2.jpg"));
     QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
 
+    // Entries given back before one that stays: only they leave the log.
+    {
+        TestDir tail;
+        tail.createNamed({u"X1.jpg"_s, u"X2.jpg"_s});
+        tail.createFile(u"Rename.log"_s, logOf(tail.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s,
+                                                             u"X3.jpg=c.jpg"_s}));
+        const UndoResult some = undoRenames(tail.path(), tail.filePath(u"Rename.log"_s));
+        QCOMPARE(some.restored, (QStringList{u"b.jpg"_s, u"a.jpg"_s}));
+        QCOMPARE(tail.read(u"Rename.log"_s), logOf(tail.path(), {u"X3.jpg=c.jpg"_s}));
+    }
+
     // Once the way is free, the next undo gives X2.jpg back; the gone file's entry still stays.
     QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
     const UndoResult again = undoLatestRun(dir.path(), {u"Rename.log"_s, u"X2.jpg"_s});
