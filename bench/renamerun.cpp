@@ -1,5 +1,6 @@
 // Times the rename run with its log (and without), and the undo of it, beside a plain loop of
-// renameat2(RENAME_NOREPLACE) over the same files in the same folder, median of 5 rounds.
+// renameat2(RENAME_NOREPLACE) over the same files in the same folder, median of 5 rounds; then
+// the numbers given in reverse order (every file in a swap, three renames for two files).
 //
 // Usage: bench_renamerun [work-folder [files]]   (default: a folder beside this program, on its
 // disk; 100,000 files)
@@ -116,6 +117,38 @@ int main(int argc, char **argv)
     std::printf("rename run, no log:   %8.1f ms  (%.2fx)\n", b, ratio(bare));
     std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, ratio(run));
     std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, ratio(undo));
+
+    // Numbers in reverse: the run passes one file of each swap through a temporary name.
+    QList<RenameRow> reverse;
+    for (int i = 0; i < count; ++i) {
+        if (i != count - 1 - i)
+            reverse.append({formerName(i), formerName(count - 1 - i), true});
+    }
+    std::vector<double> plainSwap, swapRun, swapUndo;
+    for (int round = 0; round < 3; ++round) {
+        ::sync();
+        plainSwap.push_back(plainLoop(from, to));
+        plainLoop(to, from);
+        ::sync();
+        qint64 start = nowNs();
+        const RenameRunResult result = runRenames(folder, reverse, LogMode::On);
+        swapRun.push_back(msSince(start));
+        if (result.renamed.size() != reverse.size() || !result.failures.isEmpty())
+            return 1;
+        ::sync();
+        start = nowNs();
+        const UndoResult undone = undoRenames(folder, result.logPath);
+        swapUndo.push_back(msSince(start));
+        if (!undone.left.isEmpty() || !undone.logDeleted)
+            return 1;
+    }
+    const double ps = median(plainSwap);
+    std::printf("numbers in reverse (%lld swaps), medians of 3 rounds:\n",
+                static_cast<long long>(reverse.size() / 2));
+    std::printf("plain renameat2 loop: %8.1f ms\n", ps);
+    std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", median(swapRun), median(swapRun) / ps);
+    std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", median(swapUndo),
+                median(swapUndo) / ps);
     QDir(work).removeRecursively();
     return 0;
 }

@@ -474,8 +474,10 @@ ProfileText::Edit ProfileText::planRemove(qsizetype sectionIndex,
         const Entry &entry = section.entries[size_t(sorted.front())];
         return Edit{entry.lineStart, entry.lineNext - entry.lineStart, {}};
     }
+    // Cut off in place only when they run to the section's last entry.
     if (isTail(sectionIndex, sorted.front()) &&
-        sorted.back() - sorted.front() + 1 == qsizetype(sorted.size())) {
+        sorted.back() - sorted.front() + 1 == qsizetype(sorted.size()) &&
+        sorted.back() == qsizetype(section.entries.size()) - 1) {
         const qsizetype from = section.entries[size_t(sorted.front())].lineStart;
         return Edit{from, m_data.size() - from, {}};
     }

@@ -52,11 +52,21 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log);
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
-// With the log on, each file's entry (new full path = former full path) is in a new rename log,
-// on the disk, before the file is renamed, and the log ends up with an entry for exactly the files
-// renamed. Entries are written and synced on a second thread while earlier rows are renamed.
-// A failed row does not stop the run; a failure of the whole folder does.
+// A row whose new name another ticked row's file has is renamed once that file has moved away;
+// rows whose names go round (a to b, b to a) pass one file through a temporary name. Of rows
+// with one new name the first in listing order takes it. With the log on, each rename's entry
+// (new full path = former full path; for the step into a temporary name, that name's path) is in
+// a new rename log, on the disk, before the rename. Entries of renames that did not happen are
+// taken back; a cycle cut short keeps the entry of its first file's step into the temporary
+// name, which Undo passes by once that file has its own name again. Entries
+// are written and synced on a second thread while earlier rows are renamed. A failed row does not
+// stop the run; a failure of the whole folder does.
 RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log);
+
+// The temporary name in which the `n`th cycle of a run holds its first file, and whether a name
+// is of that form (Undo knows such an entry by it).
+QString cycleTempName(qsizetype n);
+bool isCycleTempName(QStringView name);
 
 // A file the run leaves alone as a rename log: its name holds "rename" in any letter case and
 // ends in "log".

@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/renamerun.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -24,11 +25,40 @@ namespace {
 struct Step
 {
     QString name;   // the file's name now (the entry's key)
-    QString former; // its name before the run
+    QString former; // the name it is renamed back to: before the run, or a cycle's temporary one
     qsizetype entry;
     bool carriedOut; // the run did this rename; before that is known, whether the file is there
-    FsResult result;
+    FsResult result = {};
+    QString origin = {}; // for a file that came out of a temporary name, its former name
+    Step *out = nullptr; // for a file that went into one, the step that took it out
+    bool back = false;
+    bool inLog = true;
 };
+
+// A cycle's first file went into a temporary name (an entry keyed by it) and, after the rest of
+// the cycle, out of it to its new name (a later entry with the same former name). That later
+// entry goes back to the temporary name, and only then the file to its former name. The run
+// writes it only once the file is in the temporary name, so it also tells that this happened.
+void linkCycles(std::vector<Step> &steps)
+{
+    QHash<QString, Step *> intoTemp; // by former name
+    for (Step &step : steps) {
+        if (isCycleTempName(step.name)) {
+            intoTemp.insert(step.former, &step);
+            continue;
+        }
+        if (intoTemp.isEmpty())
+            continue;
+        const auto into = intoTemp.constFind(step.former);
+        if (into == intoTemp.cend())
+            continue;
+        (*into)->carriedOut = true;
+        (*into)->out = &step;
+        step.origin = step.former;
+        step.former = (*into)->name;
+        intoTemp.erase(into);
+    }
+}
 
 // The folders that the log's paths name, compared with the undo's folder by identity, so that a
 // run through a link to the folder is undone through the folder's own path and the other way.
@@ -189,6 +219,7 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     // up was not carried out, whatever file has that name now.
     std::sort(steps.begin(), steps.end(),
               [](const Step &a, const Step &b) { return a.entry < b.entry; });
+    linkCycles(steps);
     QSet<QString> stillHeld;
     for (Step &step : steps) {
         if (step.name == step.former) {
@@ -201,39 +232,78 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     }
 
     // Back in reverse order, which frees each name before the file that had it comes back; a
-    // rename that still fails is tried again while any other succeeds.
+    // rename that still fails is tried again while any other succeeds. Files in cycles'
+    // temporary names go last, once the log no longer holds the entries that took them out: with
+    // those entries the folder as it was before the run reads as the run done.
     std::vector<Step *> pending;
+    std::vector<Step *> intoTemp;
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
         if (it->carriedOut)
-            pending.push_back(&*it);
+            (it->out ? intoTemp : pending).push_back(&*it);
     }
-    bool progress = true;
     bool folderFailed = false;
     FsResult folderFailure;
-    while (progress && !pending.empty() && !folderFailed) {
-        progress = false;
-        std::vector<Step *> waiting;
-        for (Step *step : pending) {
-            if (!folderFailed) {
-                // Both names were checked when the log was read.
-                step->result = renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
-                if (step->result) {
-                    out.restored.append(step->former);
-                    progress = true;
-                    continue;
+    const auto renameBack = [&](std::vector<Step *> &todo) {
+        bool progress = true;
+        while (progress && !todo.empty() && !folderFailed) {
+            progress = false;
+            std::vector<Step *> waiting;
+            for (Step *step : todo) {
+                if (!folderFailed) {
+                    // Both names were checked when the log was read.
+                    step->result =
+                        renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
+                    if (step->result) {
+                        step->back = true;
+                        if (step->origin.isEmpty())
+                            out.restored.append(step->former);
+                        progress = true;
+                        continue;
+                    }
+                    folderFailed = isFolderFailure(dir, step->result);
+                    if (folderFailed)
+                        folderFailure = step->result;
+                } else {
+                    step->result = folderFailure;
                 }
-                folderFailed = isFolderFailure(dir, step->result);
-                if (folderFailed)
-                    folderFailure = step->result;
-            } else {
-                step->result = folderFailure;
+                waiting.push_back(step);
             }
-            waiting.push_back(step);
+            todo.swap(waiting);
         }
-        pending.swap(waiting);
+    };
+    renameBack(pending);
+
+    std::vector<qsizetype> cut; // entries taken out of the log already, in order
+    std::vector<Step *> ready;
+    for (Step *step : intoTemp) {
+        if (step->out->carriedOut && !step->out->back) {
+            // The file that came out of the temporary name is still under its new name.
+            step->result = step->out->result;
+            pending.push_back(step);
+        } else {
+            ready.push_back(step);
+            cut.push_back(step->out->entry);
+        }
+    }
+    if (!ready.empty()) {
+        std::sort(cut.begin(), cut.end());
+        FsResult taken = folderFailed ? folderFailure : file.remove(cut);
+        if (taken)
+            taken = file.flush();
+        if (taken) {
+            for (Step *step : ready)
+                step->out->inLog = false;
+            renameBack(ready);
+        } else {
+            cut.clear();
+            for (Step *step : ready)
+                step->result = taken;
+        }
+        pending.insert(pending.end(), ready.cbegin(), ready.cend());
     }
     for (const Step *step : pending) {
-        out.left.append({step->name, joinPath(dir, step->former), step->result});
+        const QString &former = step->origin.isEmpty() ? step->former : step->origin;
+        out.left.append({step->name, joinPath(dir, former), step->result});
         leftEntries.insert(step->entry);
     }
 
@@ -243,23 +313,24 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     // tells first: a file system that ignores case may still find a name just renamed away.
     // Anything else means the file is gone, and the entry stays for the user to see.
     for (const Step &step : steps) {
-        if (step.carriedOut)
+        if (step.carriedOut || !step.inLog)
             continue;
+        const QString &former = step.origin.isEmpty() ? step.former : step.origin;
         std::optional<QString> temp;
-        for (const QString &from : {step.former, step.name}) {
+        for (const QString &from : {former, step.name}) {
             if (files.contains(caseTempName(dir, from)))
                 temp = caseTempName(dir, from);
         }
-        if (!temp && !folderFailed && pathExists(joinPath(dir, step.former)))
+        if (!temp && !folderFailed && pathExists(joinPath(dir, former)))
             continue;
         FsResult result = folderFailed ? folderFailure
-                          : temp       ? renameInFolder(dir, *temp, step.former)
+                          : temp       ? renameInFolder(dir, *temp, former)
                                        : FsResult::fromErrno(ENOENT);
         if (result) {
-            out.restored.append(step.former);
+            out.restored.append(former);
             continue;
         }
-        out.left.append({step.name, joinPath(dir, step.former), result});
+        out.left.append({step.name, joinPath(dir, former), result});
         leftEntries.insert(step.entry);
     }
 
@@ -274,8 +345,9 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     }
     std::vector<qsizetype> done;
     for (qsizetype i = 0; i < logged.entries; ++i) {
-        if (!leftEntries.contains(i))
-            done.push_back(i);
+        const auto before = std::lower_bound(cut.cbegin(), cut.cend(), i);
+        if (!leftEntries.contains(i) && (before == cut.cend() || *before != i))
+            done.push_back(i - (before - cut.cbegin()));
     }
     out.kept = file.remove(done);
     return out;

@@ -6,19 +6,24 @@
 // look at the disk as the run left it.
 //
 // A run also checks the order a power cut needs: a file is renamed only once its entry and the
-// log's folder entry are on the disk. A rename before that ends the program with exit code 3.
+// log's folder entry are on the disk, and a file leaves a cycle's temporary name for its new name
+// only once that entry was written after the file went in and the folder was synced since. A
+// rename before that ends the program with exit code 3. With TORVANE_FAIL_RENAME set, renames of
+// the file of that name fail with EPERM.
 #include "killfixture.h"
 #include "workbench/undo.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -39,6 +44,16 @@ std::string logBytes;
 size_t syncedBytes = 0;
 bool logCreated = false;
 bool folderSynced = false;
+long folderSyncs = 0;
+const char *failing = nullptr;
+
+// For each cycle's temporary name a file went into: the log's size and the folder syncs then.
+struct IntoTemp
+{
+    size_t logSize;
+    long folderSyncs;
+};
+std::map<std::string, IntoTemp> intoTemp;
 
 long before()
 {
@@ -87,7 +102,35 @@ bool isCaseTemp(const char *path)
     return std::strncmp(slash ? slash + 1 : path, ".torvane-case-", 14) == 0;
 }
 
+bool isCycleTemp(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return std::strncmp(slash ? slash + 1 : path, ".torvane-cycle-", 15) == 0;
+}
+
+// Where the synced log holds an entry "key=value", or npos; `value` empty: any value, given back.
+size_t syncedEntry(const std::string &key, std::string *value)
+{
+    const std::string start = key + '=';
+    for (size_t at = logBytes.find(start); at != std::string::npos;
+         at = logBytes.find(start, at + 1)) {
+        if (at > 0 && logBytes[at - 1] != '\n')
+            continue;
+        const size_t end = logBytes.find("\r\n", at);
+        if (end == std::string::npos || end + 2 > syncedBytes)
+            return std::string::npos;
+        const std::string found = logBytes.substr(at + start.size(), end - at - start.size());
+        if (value->empty() || found == *value) {
+            *value = found;
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 // A case-only rename's steps through its temporary name are covered by the entry of the whole.
+// A file out of a cycle's temporary name back to the former name its entry holds needs no entry:
+// the log has it under that name once the temporary name is empty.
 void checkRename(const char *from, const char *to)
 {
     if (!checkOrder || isCaseTemp(from) || isCaseTemp(to))
@@ -95,10 +138,31 @@ void checkRename(const char *from, const char *to)
     const std::lock_guard lock(logMutex);
     if (!logCreated || !folderSynced)
         outOfOrder("the log's folder entry", from, to);
-    const std::string entry = std::string(to) + '=' + from + "\r\n";
-    const size_t at = logBytes.find(entry);
-    if (at == std::string::npos || at + entry.size() > syncedBytes)
+    std::string former = from;
+    if (isCycleTemp(from)) {
+        std::string tempFormer;
+        if (syncedEntry(from, &tempFormer) == std::string::npos)
+            outOfOrder("the entry into its temporary name", from, to);
+        if (tempFormer == to)
+            return;
+        former = tempFormer;
+    }
+    const size_t at = syncedEntry(to, &former);
+    if (at == std::string::npos)
         outOfOrder("its entry", from, to);
+    if (isCycleTemp(to))
+        intoTemp[to] = {logBytes.size(), folderSyncs};
+    if (isCycleTemp(from)) {
+        const IntoTemp &into = intoTemp[from];
+        if (at < into.logSize || folderSyncs <= into.folderSyncs)
+            outOfOrder("the file in its temporary name", from, to);
+    }
+}
+
+bool fails(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return failing && std::strcmp(slash ? slash + 1 : path, failing) == 0;
 }
 
 } // namespace
@@ -136,7 +200,11 @@ int __wrap_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char
 {
     checkRename(oldpath, newpath);
     const long step = before();
-    const int result = __real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+    int result = -1;
+    if (fails(oldpath))
+        errno = EPERM;
+    else
+        result = __real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
     after(step);
     return result;
 }
@@ -219,6 +287,7 @@ int __wrap_fsync(int fd)
     if (result == 0 && folder) {
         const std::lock_guard lock(logMutex);
         folderSynced = logCreated;
+        ++folderSyncs;
     }
     after(step);
     return result;
@@ -233,6 +302,7 @@ int main(int argc, char **argv)
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
     killAfter = std::getenv("TORVANE_KILL_AFTER") != nullptr;
+    failing = std::getenv("TORVANE_FAIL_RENAME");
     if (const char *at = std::getenv("TORVANE_STOP_AT"))
         stopAt = std::strtol(at, nullptr, 10);
     const QString folder = QString::fromLocal8Bit(argv[argc - 1]);

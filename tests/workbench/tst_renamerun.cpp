@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void renamesAndLogsEachFile();
     void failedRowsAreReportedAndNotLogged_data();
     void failedRowsAreReportedAndNotLogged();
+    void chainsAndCycles_data();
+    void chainsAndCycles();
     void leavesRenameLogsAlone();
     void noEntryNoLog();
     void logNameCountsEveryEntry();
@@ -162,6 +165,115 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
         entries.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
     QCOMPARE(dir.read(u"Rename.log"_s),
              logged.isEmpty() ? QByteArray() : logOf(dir.path(), entries));
+}
+
+void RenameRunTest::chainsAndCycles_data()
+{
+    // Each file holds its own name; `after` lists "name:holds" of every file but the log.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<RenameRow>>("rows");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("failed");
+
+    QTest::newRow("a chain, the file in the way listed after")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"c"_s, true}, {u"c"_s, u"d"_s, true}}
+        << QStringList{u"b:a"_s, u"c:b"_s, u"d:c"_s} << QStringList{};
+    QTest::newRow("a swap") << QStringList{u"a"_s, u"b"_s}
+                            << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"a"_s, true}}
+                            << QStringList{u"a:b"_s, u"b:a"_s} << QStringList{};
+    QTest::newRow("numbers in reverse")
+        << QStringList{u"00001.jpg"_s, u"00002.jpg"_s, u"00003.jpg"_s}
+        << QList<RenameRow>{{u"00001.jpg"_s, u"00003.jpg"_s, true},
+                            {u"00002.jpg"_s, u"00002.jpg"_s, true},
+                            {u"00003.jpg"_s, u"00001.jpg"_s, true}}
+        << QStringList{u"00001.jpg:00003.jpg"_s, u"00002.jpg:00002.jpg"_s, u"00003.jpg:00001.jpg"_s}
+        << QStringList{};
+    QTest::newRow("two cycles and a chain beside a temporary name's leftover")
+        << QStringList{u".torvane-cycle-0"_s, u"a"_s, u"b"_s, u"c"_s, u"x"_s, u"y"_s, u"p"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"p"_s, u"q"_s, true}, {u"b"_s, u"c"_s, true},
+                            {u"x"_s, u"y"_s, true}, {u"c"_s, u"a"_s, true}, {u"y"_s, u"x"_s, true}}
+        << QStringList{u".torvane-cycle-0:.torvane-cycle-0"_s,
+                       u"a:c"_s,
+                       u"b:a"_s,
+                       u"c:b"_s,
+                       u"q:p"_s,
+                       u"x:y"_s,
+                       u"y:x"_s}
+        << QStringList{};
+    // The first in listing order takes the name, though it waits for another row.
+    QTest::newRow("one new name, the first waiting")
+        << QStringList{u"a"_s, u"b"_s, u"x"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"x"_s, u"b"_s, true}, {u"b"_s, u"c"_s, true}}
+        << QStringList{u"b:a"_s, u"c:b"_s, u"x:x"_s} << QStringList{u"x"_s};
+    QTest::newRow("one new name, a cycle's")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"a"_s, true}, {u"c"_s, u"b"_s, true}}
+        << QStringList{u"a:b"_s, u"b:a"_s, u"c:c"_s} << QStringList{u"c"_s};
+    // p waits for x, which loses b to a: both keep their names.
+    QTest::newRow("waiting for a row that loses its name")
+        << QStringList{u"p"_s, u"a"_s, u"x"_s, u"b"_s}
+        << QList<RenameRow>{{u"p"_s, u"x"_s, true},
+                            {u"a"_s, u"b"_s, true},
+                            {u"x"_s, u"b"_s, true},
+                            {u"b"_s, u"c"_s, true}}
+        << QStringList{u"b:a"_s, u"c:b"_s, u"p:p"_s, u"x:x"_s} << QStringList{u"x"_s, u"p"_s};
+    QTest::newRow("a cycle held by an unticked row")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"c"_s, true}, {u"c"_s, u"a"_s, false}}
+        << QStringList{u"a:a"_s, u"b:b"_s, u"c:c"_s} << QStringList{u"b"_s, u"a"_s};
+    QTest::newRow("a chain held by a folder")
+        << QStringList{u"a"_s, u"b"_s, u"d/e"_s}
+        << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"d"_s, true}}
+        << QStringList{u"a:a"_s, u"b:b"_s, u"d/e:e"_s} << QStringList{u"b"_s, u"a"_s};
+}
+
+void RenameRunTest::chainsAndCycles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<RenameRow>, rows);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, failed);
+    const auto onDisk = [](const TestDir &dir) {
+        QStringList found;
+        for (const QString &name : dir.entries()) {
+            if (QFileInfo(dir.filePath(name)).isDir()) {
+                for (const QString &inner : QDir(dir.filePath(name)).entryList(QDir::Files))
+                    found.append(name + u'/' + inner + u':' +
+                                 QString::fromUtf8(dir.read(name + u'/' + inner)));
+            } else if (name != u"Rename.log"_s) {
+                found.append(name + u':' + QString::fromUtf8(dir.read(name)));
+            }
+        }
+        return found;
+    };
+    for (const LogMode mode : {LogMode::On, LogMode::Off}) {
+        TestDir dir;
+        dir.createNamed(files);
+        const QStringList start = onDisk(dir);
+        const auto result = runRenames(dir.path(), rows, mode);
+        QVERIFY(!result.stoppedBy);
+        QCOMPARE(onDisk(dir), after);
+        QStringList failedSorted = failedNames(result);
+        failedSorted.sort();
+        QStringList expectedFailed = failed;
+        expectedFailed.sort();
+        QCOMPARE(failedSorted, expectedFailed);
+        QCOMPARE(result.renamed.size() + failed.size(),
+                 std::count_if(rows.cbegin(), rows.cend(), [](const RenameRow &row) {
+                     return row.ticked && row.newName != row.formerName;
+                 }));
+        if (mode == LogMode::On) {
+            QCOMPARE(result.logPath.isEmpty(), result.renamed.isEmpty());
+            if (result.logPath.isEmpty())
+                continue;
+            const UndoResult undone = undoRenames(dir.path(), result.logPath);
+            QVERIFY(undone.left.isEmpty());
+            QVERIFY(undone.logDeleted);
+            QCOMPARE(undone.restored.size(), result.renamed.size());
+            QCOMPARE(onDisk(dir), start);
+        }
+    }
 }
 
 void RenameRunTest::leavesRenameLogsAlone()

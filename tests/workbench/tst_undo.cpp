@@ -75,6 +75,8 @@ private Q_SLOTS:
     void otherSpellingOfTheFolder();
     void chainCutOff_data();
     void chainCutOff();
+    void cycleCutOff_data();
+    void cycleCutOff();
     void caseRenameCutOff_data();
     void caseRenameCutOff();
     void badLogs_data();
@@ -268,6 +270,17 @@ void UndoTest::unrestoredEntriesStay()
     QCOMPARE(dir.read(u"X2.jpg"_s), QByteArray("X2.jpg"));
     QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"X2.jpg=b.jpg"_s, u"X3.jpg=c.jpg"_s}));
 
+    // Entries given back before one that stays: only they leave the log.
+    {
+        TestDir tail;
+        tail.createNamed({u"X1.jpg"_s, u"X2.jpg"_s});
+        tail.createFile(u"Rename.log"_s, logOf(tail.path(), {u"X1.jpg=a.jpg"_s, u"X2.jpg=b.jpg"_s,
+                                                             u"X3.jpg=c.jpg"_s}));
+        const UndoResult some = undoRenames(tail.path(), tail.filePath(u"Rename.log"_s));
+        QCOMPARE(some.restored, (QStringList{u"b.jpg"_s, u"a.jpg"_s}));
+        QCOMPARE(tail.read(u"Rename.log"_s), logOf(tail.path(), {u"X3.jpg=c.jpg"_s}));
+    }
+
     // Once the way is free, the next undo gives X2.jpg back; the gone file's entry still stays.
     QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
     const UndoResult again = undoLatestRun(dir.path(), {u"Rename.log"_s, u"X2.jpg"_s});
@@ -340,6 +353,65 @@ void UndoTest::chainCutOff()
             found.append(name + u':' + QString::fromUtf8(dir.read(name)));
     }
     QCOMPARE(found, after);
+}
+
+void UndoTest::cycleCutOff_data()
+{
+    // A run swapped a and b: a into the temporary name T, b to a, then T to b, whose entry
+    // ("b=a") was written once a was in T. Files are "name:holds"; "Z.jpg" was renamed from
+    // z.jpg, "X.jpg" from x.jpg, which is gone since.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("log");  // "new=former", T for the temporary name
+    QTest::addColumn<QStringList>("kept"); // entries left in the log; empty: the log is deleted
+
+    const QStringList start{u"a:a"_s, u"b:b"_s};
+    const QStringList into{u"T=a"_s, u"a=b"_s};
+    const QStringList whole{u"T=a"_s, u"a=b"_s, u"b=a"_s};
+    QTest::newRow("before the first step") << start << into << QStringList{};
+    QTest::newRow("a in T") << QStringList{u"T:a"_s, u"b:b"_s} << into << QStringList{};
+    QTest::newRow("b moved") << QStringList{u"T:a"_s, u"a:b"_s} << into << QStringList{};
+    QTest::newRow("b moved, last entry written")
+        << QStringList{u"T:a"_s, u"a:b"_s} << whole << QStringList{};
+    QTest::newRow("done") << QStringList{u"a:b"_s, u"b:a"_s} << whole << QStringList{};
+    // An undo took b back and put a in T, then was cut off.
+    QTest::newRow("an undo cut off") << QStringList{u"T:a"_s, u"b:b"_s} << whole << QStringList{};
+    QTest::newRow("done, entries after the last one")
+        << QStringList{u"a:b"_s, u"b:a"_s, u"Z.jpg:z.jpg"_s}
+        << (whole + QStringList{u"Z.jpg=z.jpg"_s, u"X.jpg=x.jpg"_s})
+        << QStringList{u"X.jpg=x.jpg"_s};
+}
+
+void UndoTest::cycleCutOff()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, kept);
+    TestDir dir;
+    const QString temp = cycleTempName(0);
+    const auto named = [&](QString name) {
+        return name == u"T"_s ? temp : name;
+    };
+    QStringList expected{u"a:a"_s, u"b:b"_s};
+    for (const QString &file : files) {
+        dir.createFile(named(file.section(u':', 0, 0)), file.section(u':', 1).toUtf8());
+        if (file.startsWith(u"Z.jpg"_s))
+            expected.append(u"z.jpg:z.jpg"_s);
+    }
+    QStringList pairs;
+    for (const QString &pair : log)
+        pairs.append(named(pair.section(u'=', 0, 0)) + u'=' + pair.section(u'=', 1));
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), pairs));
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QCOMPARE(undone.logDeleted, kept.isEmpty());
+    QCOMPARE(undone.left.size(), kept.size());
+    QStringList found;
+    for (const QString &name : dir.entries()) {
+        if (name != u"Rename.log"_s)
+            found.append(name + u':' + QString::fromUtf8(dir.read(name)));
+    }
+    QCOMPARE(found, expected);
+    if (!kept.isEmpty())
+        QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), kept));
 }
 
 void UndoTest::caseRenameCutOff_data()
