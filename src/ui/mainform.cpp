@@ -8,6 +8,7 @@
 #include "ui/listmodels.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
+#include "ui/workprogress.h"
 #include "workbench/filetypes.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
@@ -610,8 +611,14 @@ void Mainform::renameRun()
     for (int i = 0; i < m_preview->rowCount(); ++i)
         rows.append({m_preview->names().at(i), m_preview->isTicked(i)});
     m_running = true;
-    const RenameRunResult result = runRenames(m_file1.folder(), m_file1.names(), rows,
-                                              checkLog->isChecked() ? LogMode::On : LogMode::Off);
+    RenameRunResult result;
+    {
+        WorkProgress progress(this, tr("ファイルの名前を変えています…"));
+        result =
+            runRenames(m_file1.folder(), m_file1.names(), rows,
+                       checkLog->isChecked() ? LogMode::On : LogMode::Off,
+                       [&](qint64 done, qint64 total) { return progress.update(done, total); });
+    }
     tell(Messages::renameRun(result));
     if (result.started) {
         letPendingEventsRun();
@@ -627,7 +634,14 @@ void Mainform::renameRun()
 
 void Mainform::undoCommand()
 {
-    tell(Messages::undo(undoLatestRun(File3.folder(), File3.names())));
+    UndoResult result;
+    {
+        WorkProgress progress(this, tr("ファイルの名前を戻しています…"));
+        result = undoLatestRun(File3.folder(), File3.names(), [&](qint64 done, qint64 total) {
+            return progress.update(done, total);
+        });
+    }
+    tell(Messages::undo(result));
     refreshListings();
     getNfilename();
 }

@@ -66,6 +66,8 @@ QString Messages::reason(const FsResult &result)
         return tr("読み書きのエラーです");
     case EFBIG:
         return tr("大きすぎます");
+    case ECANCELED:
+        return tr("取り消しました");
     default:
         return tr("システムのエラー %1").arg(result.code);
     }

@@ -14,7 +14,8 @@ WorkProgress::WorkProgress(QWidget *owner, const QString &label)
                                    0, 0, owner))
 {
     m_dialog->setWindowTitle(programTitle);
-    m_dialog->setWindowModality(Qt::WindowModal);
+    // No window may change what the work is working on while it lets events run.
+    m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setMinimumDuration(showAfter);
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);

@@ -6,8 +6,9 @@
 
 namespace torvane {
 
-// Qt's progress dialog for a long piece of work done on the window's thread: it shows, window
-// modal with its Cancel button, only once the work looks like lasting more than about a second.
+// Qt's progress dialog for a long piece of work done on the window's thread: it shows,
+// modal for the whole program, with its Cancel button, only once the work looks like lasting more
+// than about a second.
 class WorkProgress
 {
 public:

@@ -413,8 +413,9 @@ private:
 class Run
 {
 public:
-    Run(const QString &folder, const QList<RenameRow> &rows, RenameRunResult &out)
-        : m_dir(folder), m_rows(rows), m_out(out)
+    Run(const QString &folder, const QList<RenameRow> &rows, const RunProgress &progress,
+        RenameRunResult &out)
+        : m_dir(folder), m_rows(rows), m_progress(progress), m_out(out)
     {}
 
     void withoutLog()
@@ -430,6 +431,8 @@ public:
             const Step step = order.at(at);
             const RenameRow &row = m_rows[step.row];
             const size_t cycle = size_t(step.cycle);
+            if (step.move != Move::OutOfTemp && cancelled(at, steps, row))
+                break;
             if (step.move == Move::OutOfTemp) {
                 if (temps[cycle].isEmpty())
                     continue;
@@ -547,6 +550,11 @@ private:
                 fail(row, item.refused);
                 continue;
             }
+            // A cycle's closings are not stopped: each ends a cycle whose other files have moved.
+            if (item.move != Move::OutOfTemp && cancelled(item.step, m_plan.steps(), row)) {
+                stopAfter(batch, t, ahead, {}, row);
+                return item.step;
+            }
             const size_t k = size_t(item.pair);
             const IniWrite::Status status = batch.written.each[k];
             if (status == IniWrite::KeyExists || status == IniWrite::BadText) {
@@ -614,6 +622,16 @@ private:
         return m_out.stoppedBy.has_value();
     }
 
+    // Whether the user stopped the run before this row's rename; the run then ends there.
+    bool cancelled(qsizetype done, qsizetype total, const RenameRow &row)
+    {
+        if (!m_progress || m_progress(done, total))
+            return false;
+        if (!m_out.stoppedBy)
+            m_out.stoppedBy = RenameFailure{row.formerName, FsResult::fromErrno(ECANCELED)};
+        return true;
+    }
+
     bool stopOnFolderFailure(const RenameRow &row, const FsResult &result)
     {
         if (!isFolderFailure(m_dir, result))
@@ -629,6 +647,7 @@ private:
 
     QString m_dir;
     const QList<RenameRow> &m_rows;
+    const RunProgress &m_progress;
     RenameRunResult &m_out;
     Planner m_plan{m_dir, m_rows};
     bool m_entriesInDoubt = false;
@@ -657,7 +676,8 @@ bool isSkippedAsLog(QStringView formerName)
 }
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
-                           const QList<PreviewRow> &preview, LogMode log)
+                           const QList<PreviewRow> &preview, LogMode log,
+                           const RunProgress &progress)
 {
     if (listing.size() != preview.size())
         return {};
@@ -665,14 +685,15 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
     rows.reserve(listing.size());
     for (qsizetype i = 0; i < listing.size(); ++i)
         rows.append({listing[i], preview[i].newName, preview[i].ticked});
-    return runRenames(folder, rows, log);
+    return runRenames(folder, rows, log, progress);
 }
 
-RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log)
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
+                           const RunProgress &progress)
 {
     RenameRunResult out;
     out.started = true;
-    Run run(cleanPath(folder), rows, out);
+    Run run(cleanPath(folder), rows, progress, out);
     if (log == LogMode::On)
         run.withLog();
     else

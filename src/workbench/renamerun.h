@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace torvane {
@@ -26,6 +27,10 @@ struct RenameRow
 };
 
 enum class LogMode { Off, On };
+
+// Told, before each rename, how many of the run's renames are done of how many; returns false to
+// stop the run there. A run stopped so ends as one stopped by a failure, with ECANCELED.
+using RunProgress = std::function<bool(qint64 done, qint64 total)>;
 
 struct RenameFailure
 {
@@ -49,7 +54,8 @@ struct RenameRunResult
 // Renames each ticked file of `listing` to the new name of the preview row at the same place.
 // Does nothing when the two differ in length.
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
-                           const QList<PreviewRow> &preview, LogMode log);
+                           const QList<PreviewRow> &preview, LogMode log,
+                           const RunProgress &progress = {});
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
 // A row whose new name another ticked row's file has is renamed once that file has moved away;
@@ -61,7 +67,8 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
 // name, which Undo passes by once that file has its own name again. Entries
 // are written and synced on a second thread while earlier rows are renamed. A failed row does not
 // stop the run; a failure of the whole folder does.
-RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log);
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
+                           const RunProgress &progress = {});
 
 // The temporary name in which the `n`th cycle of a run holds its first file, and whether a name
 // is of that form (Undo knows such an entry by it).

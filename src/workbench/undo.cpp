@@ -122,7 +122,7 @@ QString caseTempName(const QString &folder, const QString &name)
 
 } // namespace
 
-UndoResult undoRenames(const QString &folder, const QString &log)
+UndoResult undoRenames(const QString &folder, const QString &log, const UndoProgress &progress)
 {
     UndoResult out;
     out.log = log;
@@ -243,13 +243,23 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     }
     bool folderFailed = false;
     FsResult folderFailure;
+    const qint64 renames = qint64(pending.size() + intoTemp.size());
+    qint64 renamedBack = 0;
+    // The user's stop ends the renames back as a failure of the folder would.
+    const auto stopped = [&] {
+        if (folderFailed || !progress || progress(renamedBack, renames))
+            return false;
+        folderFailed = true;
+        folderFailure = FsResult::fromErrno(ECANCELED);
+        return true;
+    };
     const auto renameBack = [&](std::vector<Step *> &todo) {
-        bool progress = true;
-        while (progress && !todo.empty() && !folderFailed) {
-            progress = false;
+        bool anyBack = true;
+        while (anyBack && !todo.empty() && !folderFailed) {
+            anyBack = false;
             std::vector<Step *> waiting;
             for (Step *step : todo) {
-                if (!folderFailed) {
+                if (!folderFailed && !stopped()) {
                     // Both names were checked when the log was read.
                     step->result =
                         renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
@@ -257,7 +267,8 @@ UndoResult undoRenames(const QString &folder, const QString &log)
                         step->back = true;
                         if (step->origin.isEmpty())
                             out.restored.append(step->former);
-                        progress = true;
+                        anyBack = true;
+                        ++renamedBack;
                         continue;
                     }
                     folderFailed = isFolderFailure(dir, step->result);
@@ -353,10 +364,12 @@ UndoResult undoRenames(const QString &folder, const QString &log)
     return out;
 }
 
-UndoResult undoLatestRun(const QString &folder, const QStringList &logNames)
+UndoResult undoLatestRun(const QString &folder, const QStringList &logNames,
+                         const UndoProgress &progress)
 {
     const QString latest = latestLog(logNames);
-    return undoRenames(folder, latest.isEmpty() ? QString() : joinPath(cleanPath(folder), latest));
+    return undoRenames(folder, latest.isEmpty() ? QString() : joinPath(cleanPath(folder), latest),
+                       progress);
 }
 
 LogDeletion deleteLogs(const QString &folder, const QStringList &names)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace torvane {
 
 // An entry whose file could not be renamed back; it stays in the log.
@@ -34,14 +36,20 @@ struct UndoResult
     bool logDeleted = false;
 };
 
+// Told, before each rename back, how many are done of how many; returns false to stop there.
+using UndoProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Renames every file of `folder` that `log` records back to its former name, and deletes the
 // log once nothing is left in it. Only former names inside `folder` are used. Renames back never
 // replace a file and are tried again while any of them succeeds, so their order does not
-// matter. Entries that cannot be restored stay in the log.
-UndoResult undoRenames(const QString &folder, const QString &log);
+// matter. Entries that cannot be restored stay in the log; stopped through `progress`, the
+// entries not yet restored stay, each with ECANCELED.
+UndoResult undoRenames(const QString &folder, const QString &log,
+                       const UndoProgress &progress = {});
 
 // Undoes the latest run in `folder`: the log with the highest number among `logNames`.
-UndoResult undoLatestRun(const QString &folder, const QStringList &logNames);
+UndoResult undoLatestRun(const QString &folder, const QStringList &logNames,
+                         const UndoProgress &progress = {});
 
 struct LogDeletion
 {

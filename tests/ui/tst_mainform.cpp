@@ -4,6 +4,7 @@
 #include "ui/activation.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
+#include "ui/workprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +16,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void drops();
     void browseCancelledChangesNothing();
     void commandsDuringRunAreHeldBack();
+    void runAndUndoCanBeCancelled();
     void aboutAndHelp();
     void captionsShowWhole();
 
@@ -480,6 +484,62 @@ void MainformTest::commandsDuringRunAreHeldBack()
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTRY_COMPARE(dir.entries(), (QStringList{u"AAx.Txt"_s, u"Rename.log"_s, u"Rename1.log"_s}));
     QCOMPARE(shell.messages, QStringList());
+}
+
+// Clicks Cancel in the progress dialog the next time it lets events run.
+static void cancelProgressSoon(QWidget *owner, bool *clicked)
+{
+    QTimer::singleShot(0, owner, [owner, clicked] {
+        const auto dialogs = owner->findChildren<QProgressDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QTest::mouseClick(dialogs.first()->findChild<QPushButton *>(), Qt::LeftButton);
+        *clicked = true;
+    });
+}
+
+// Cancelled from the progress dialog, Undo keeps the rest for the next, and a run stops between
+// two renames; the window shows the folder as it is, and Undo takes back what was done.
+void MainformTest::runAndUndoCanBeCancelled()
+{
+    TestDir dir;
+    const QStringList files{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s};
+    dir.createNamed(files);
+    FakeShell shell;
+    Mainform w(shell);
+    openFolder(w, dir.path());
+    QTest::mouseClick(w.Option1[4], Qt::LeftButton);
+    const int showAfter = std::exchange(WorkProgress::showAfter, 0);
+    const auto restore = qScopeGuard([&] { WorkProgress::showAfter = showAfter; });
+    const auto cancelled = [&](const std::function<void()> &command) {
+        shell.messages.clear();
+        bool clicked = false;
+        cancelProgressSoon(&w, &clicked);
+        command();
+        QVERIFY(clicked);
+        QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+        QCOMPARE(shell.messages.size(), 1);
+        QVERIFY2(shell.messages.first().contains(u"取り消しました"_s),
+                 qPrintable(shell.messages.first()));
+    };
+
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    // The dialog shows at the second file and lets events run at the third.
+    cancelled([&] { w.Undo->trigger(); });
+    QCOMPARE(w.file1().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s, u"d.txt"_s,
+                                             u"Rename.log"_s}));
+    w.Undo->trigger();
+    QCOMPARE(dir.entries(), files);
+
+    QTest::mouseClick(w.Option1[4], Qt::LeftButton);
+    cancelled([&] { QTest::mouseClick(w.Command1, Qt::LeftButton); });
+    QCOMPARE(w.file1().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s, u"d.txt"_s,
+                                             u"Rename.log"_s}));
+    shell.messages.clear();
+    w.Undo->trigger();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), files);
 }
 
 void MainformTest::aboutAndHelp()

@@ -34,6 +34,22 @@ QStringList failedNames(const RenameRunResult &result)
     return names;
 }
 
+// "name:holds" of every file but the log, those in subfolders with their folder.
+QStringList onDisk(const TestDir &dir)
+{
+    QStringList found;
+    for (const QString &name : dir.entries()) {
+        if (QFileInfo(dir.filePath(name)).isDir()) {
+            for (const QString &inner : QDir(dir.filePath(name)).entryList(QDir::Files))
+                found.append(name + u'/' + inner + u':' +
+                             QString::fromUtf8(dir.read(name + u'/' + inner)));
+        } else if (name != u"Rename.log"_s) {
+            found.append(name + u':' + QString::fromUtf8(dir.read(name)));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class RenameRunTest : public QObject
@@ -47,6 +63,8 @@ private Q_SLOTS:
     void failedRowsAreReportedAndNotLogged();
     void chainsAndCycles_data();
     void chainsAndCycles();
+    void cancelStopsBetweenRenames_data();
+    void cancelStopsBetweenRenames();
     void leavesRenameLogsAlone();
     void noEntryNoLog();
     void logNameCountsEveryEntry();
@@ -234,19 +252,6 @@ void RenameRunTest::chainsAndCycles()
     QFETCH(QList<RenameRow>, rows);
     QFETCH(QStringList, after);
     QFETCH(QStringList, failed);
-    const auto onDisk = [](const TestDir &dir) {
-        QStringList found;
-        for (const QString &name : dir.entries()) {
-            if (QFileInfo(dir.filePath(name)).isDir()) {
-                for (const QString &inner : QDir(dir.filePath(name)).entryList(QDir::Files))
-                    found.append(name + u'/' + inner + u':' +
-                                 QString::fromUtf8(dir.read(name + u'/' + inner)));
-            } else if (name != u"Rename.log"_s) {
-                found.append(name + u':' + QString::fromUtf8(dir.read(name)));
-            }
-        }
-        return found;
-    };
     for (const LogMode mode : {LogMode::On, LogMode::Off}) {
         TestDir dir;
         dir.createNamed(files);
@@ -273,6 +278,71 @@ void RenameRunTest::chainsAndCycles()
             QCOMPARE(undone.restored.size(), result.renamed.size());
             QCOMPARE(onDisk(dir), start);
         }
+    }
+}
+
+void RenameRunTest::cancelStopsBetweenRenames_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<RenameRow>>("rows");
+    QTest::addColumn<int>("cancelAt"); // renames done when the user stops the run
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList files{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    const QList<RenameRow> upper{{u"a"_s, u"A"_s, true},
+                                 {u"b"_s, u"B"_s, true},
+                                 {u"c"_s, u"C"_s, true},
+                                 {u"d"_s, u"D"_s, true}};
+    QTest::newRow("before the first") << files << upper << 0 << files;
+    QTest::newRow("after the first")
+        << files << upper << 1 << QStringList{u"A"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("before the last")
+        << files << upper << 3 << QStringList{u"A"_s, u"B"_s, u"C"_s, u"d"_s};
+    // A chain is done from its end: c first, then b, then a.
+    QTest::newRow("in a chain") << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                                << QList<RenameRow>{{u"a"_s, u"b"_s, true},
+                                                    {u"b"_s, u"c"_s, true},
+                                                    {u"c"_s, u"d"_s, true}}
+                                << 2 << QStringList{u"a"_s, u"c"_s, u"d"_s};
+    // Stopped with a file in the swap's temporary name, it goes back to its own name.
+    QTest::newRow("in a swap") << QStringList{u"a"_s, u"b"_s}
+                               << QList<RenameRow>{{u"a"_s, u"b"_s, true}, {u"b"_s, u"a"_s, true}}
+                               << 1 << QStringList{u"a"_s, u"b"_s};
+}
+
+// Stopped, the run renames no further file, the log holds exactly the renames done, and Undo
+// takes them all back.
+void RenameRunTest::cancelStopsBetweenRenames()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<RenameRow>, rows);
+    QFETCH(int, cancelAt);
+    QFETCH(QStringList, after);
+    for (const LogMode mode : {LogMode::On, LogMode::Off}) {
+        TestDir dir;
+        dir.createNamed(files);
+        const QStringList start = onDisk(dir);
+        qint64 told = 0;
+        const auto result = runRenames(dir.path(), rows, mode, [&](qint64 done, qint64 total) {
+            told = total;
+            return done < cancelAt;
+        });
+        QVERIFY(told > cancelAt);
+        QVERIFY(result.stoppedBy);
+        QCOMPARE(result.stoppedBy->result.code, ECANCELED);
+        QVERIFY(result.failures.isEmpty());
+        QStringList names;
+        for (const QString &file : onDisk(dir))
+            names.append(file.section(u':', 0, 0));
+        QCOMPARE(names, after);
+        QCOMPARE(dir.exists(u"Rename.log"_s), mode == LogMode::On && after != files);
+        if (!dir.exists(u"Rename.log"_s))
+            continue;
+        QCOMPARE(result.logPath, dir.filePath(u"Rename.log"_s));
+        const UndoResult undone = undoRenames(dir.path(), result.logPath);
+        QVERIFY(undone.left.isEmpty());
+        QVERIFY(undone.logDeleted);
+        QCOMPARE(onDisk(dir), start);
     }
 }
 

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void undoesARun_data();
     void undoesARun();
     void missingLog();
+    void cancelKeepsWhatIsNotBack_data();
+    void cancelKeepsWhatIsNotBack();
     void orderDoesNotMatter_data();
     void orderDoesNotMatter();
     void keysAreExact();
@@ -334,6 +336,47 @@ void UndoTest::chainCutOff_data()
     // X.jpg still holds its own file: it must not take Z.jpg's place.
     QTest::newRow("cut off before either, Z.jpg gone since")
         << QStringList{u"X.jpg:X.jpg"_s} << QStringList{u"X.jpg:X.jpg"_s} << false;
+}
+
+void UndoTest::cancelKeepsWhatIsNotBack_data()
+{
+    QTest::addColumn<int>("cancelAt"); // renames back done when the user stops
+    QTest::newRow("before the first") << 0;
+    QTest::newRow("midway") << 2;
+    QTest::newRow("before the last") << 3;
+}
+
+// Stopped, Undo keeps in the log exactly the entries of the files not yet back; the next Undo
+// takes back the rest.
+void UndoTest::cancelKeepsWhatIsNotBack()
+{
+    QFETCH(int, cancelAt);
+    TestDir dir;
+    const QStringList files{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    dir.createNamed(files);
+    QList<RenameRow> rows;
+    for (const QString &name : files)
+        rows.append({name, name.toUpper(), true});
+    const RenameRunResult run = runRenames(dir.path(), rows, LogMode::On);
+    QCOMPARE(run.renamed, files);
+
+    const UndoResult stopped = undoRenames(dir.path(), run.logPath, [&](qint64 done, qint64 total) {
+        return total == 4 && done < cancelAt;
+    });
+    QCOMPARE(stopped.restored.size(), cancelAt);
+    QCOMPARE(stopped.left.size(), 4 - cancelAt);
+    for (const UndoLeft &left : stopped.left)
+        QCOMPARE(left.result.code, ECANCELED);
+    QVERIFY(stopped.kept);
+    QVERIFY(!stopped.logDeleted);
+    for (const QString &name : stopped.restored)
+        QVERIFY(dir.exists(name));
+
+    const UndoResult rest = undoRenames(dir.path(), run.logPath);
+    QCOMPARE(rest.restored.size(), 4 - cancelAt);
+    QVERIFY(rest.left.isEmpty());
+    QVERIFY(rest.logDeleted);
+    QCOMPARE(dir.entries(), files);
 }
 
 void UndoTest::chainCutOff()
