@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/renamerows.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -23,19 +24,6 @@ namespace {
 constexpr int logNameAttempts = 20;
 // Most entries written ahead, and put on the disk, in one batch.
 constexpr qsizetype maxBatch = 4096;
-
-bool needsRename(const RenameRow &row)
-{
-    return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
-}
-
-// A new name of log form would make a user's file pass for a log: Undo would take it as the
-// latest run and log deletion would delete it.
-bool validNames(const RenameRow &row)
-{
-    return isValidFileName(row.formerName) && isValidFileName(row.newName) &&
-           !isLogName(row.newName);
-}
 
 // One planned row of a batch.
 struct Item
@@ -343,12 +331,6 @@ private:
 };
 
 } // namespace
-
-bool isSkippedAsLog(QStringView formerName)
-{
-    return formerName.contains(u"rename", Qt::CaseInsensitive) &&
-           formerName.endsWith(u"log", Qt::CaseInsensitive);
-}
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log)
