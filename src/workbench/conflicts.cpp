@@ -58,12 +58,17 @@ NameConflicts::NameConflicts(const QString &folder, const QStringList &entries,
             m_slots[size_t(at)] = slotFor(hash, quint32(e + 1));
     }
     m_rowEntry.assign(size_t(listing.size()), -1);
+    m_formerHash.resize(size_t(listing.size()));
+    m_formerKeptAsLog.resize(size_t(listing.size()));
     m_formerValid.resize(size_t(listing.size()));
     m_formerLoggable.resize(size_t(listing.size()));
     for (qsizetype i = 0; i < listing.size(); ++i) {
+        const quint64 hash = hashOf(listing[i]);
+        m_formerHash[size_t(i)] = hash;
+        m_formerKeptAsLog[size_t(i)] = isSkippedAsLog(listing[i]);
         m_formerValid[size_t(i)] = isValidFileName(listing[i]);
         m_formerLoggable[size_t(i)] = logCanWrite(listing[i]);
-        const quint64 slot = m_slots[size_t(find(listing[i], hashOf(listing[i]), {}))];
+        const quint64 slot = m_slots[size_t(find(listing[i], hash, {}))];
         if (slot == 0)
             continue;
         const qint32 e = qint32(valueOf(slot) - 1);
@@ -149,7 +154,11 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
             continue;
         const QString &former = m_listing[i];
         const QString &name = newNames[i];
-        if (!rowNeedsRename(true, former, name)) {
+        const quint64 hash = hashOf(name);
+        // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
+        // at closely.
+        const bool surely = !m_formerKeptAsLog[size_t(i)] && hash != m_formerHash[size_t(i)];
+        if (!surely && !rowNeedsRename(true, former, name)) {
             if (name != former)
                 mark(i, Conflict::KeptAsLog);
             continue;
@@ -172,7 +181,7 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
             continue;
         }
         m_target[size_t(i)] = -1;
-        m_hashes[size_t(i)] = hashOf(name);
+        m_hashes[size_t(i)] = hash;
     }
 
     // Each renamed row claims its new name, in listing order.

@@ -82,6 +82,10 @@ private:
     quint64 m_mask = 0;
     std::vector<qint32> m_rowEntry; // for each row, its entry, or -1
     std::vector<qint32> m_entryRow; // for each entry, its row, or -1
+    // What is known of each row's current name, read once: the names of a folder lie scattered
+    // in memory in sorted order, and reading each again would cost a cache miss a row.
+    std::vector<quint64> m_formerHash;
+    std::vector<bool> m_formerKeptAsLog;
     std::vector<bool> m_formerValid;
     std::vector<bool> m_formerLoggable;
 
