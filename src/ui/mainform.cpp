@@ -545,17 +545,20 @@ void Mainform::markConflicts()
     const std::shared_ptr<const FolderSnapshot> &snapshot = m_file1.snapshot();
     const QStringList &files = m_file1.names();
     if (!snapshot || m_preview->rowCount() != files.size()) {
-        m_conflicts.reset();
         m_conflictsSnapshot.reset();
         m_preview->setMarks({});
         showStatus({});
         return;
     }
-    if (!m_conflicts || m_conflictsSnapshot != snapshot ||
-        m_conflicts->listing().constData() != files.constData() ||
-        m_conflicts->listing().size() != files.size()) {
-        m_conflicts = std::make_unique<NameConflicts>(
-            m_file1.folder(), snapshot->names + snapshot->others, files, snapshot->naming);
+    if (!m_conflicts) {
+        m_conflicts = std::make_unique<NameConflicts>(m_file1.folder(), snapshot->names,
+                                                      snapshot->others, files, snapshot->naming);
+        m_conflictsSnapshot = snapshot;
+    } else if (m_conflictsSnapshot != snapshot ||
+               m_conflicts->listing().constData() != files.constData() ||
+               m_conflicts->listing().size() != files.size()) {
+        m_conflicts->reset(m_file1.folder(), snapshot->names, snapshot->others, files,
+                           snapshot->naming);
         m_conflictsSnapshot = snapshot;
     }
     ConflictMarks marks = m_conflicts->check(m_preview->names(), m_preview->ticks(), logMode());

@@ -39,44 +39,75 @@ RowConflict ConflictMarks::at(qsizetype row) const
     return it != marked.end() && it->row == row ? it->conflict : RowConflict{};
 }
 
-NameConflicts::NameConflicts(const QString &folder, const QStringList &entries,
-                             const QStringList &listing, const FolderNaming &naming)
-    : m_entries(entries), m_listing(listing), m_naming(naming),
-      m_folderLoggable(logCanWrite(folder))
+NameConflicts::NameConflicts(const QString &folder, const QStringList &files,
+                             const QStringList &others, const QStringList &listing,
+                             const FolderNaming &naming)
 {
+    reset(folder, files, others, listing, naming);
+}
+
+void NameConflicts::reset(const QString &folder, const QStringList &files,
+                          const QStringList &others, const QStringList &listing,
+                          const FolderNaming &naming)
+{
+    m_files = files;
+    m_others = others;
+    m_listing = listing;
+    m_naming = naming;
+    m_folderLoggable = logCanWrite(folder);
+    const qsizetype entries = entryCount();
+    const qsizetype rows = listing.size();
     // Room for the entries and for a claim of every row, at most half full.
-    const quint64 wanted = quint64(std::max<qsizetype>(8, 2 * (entries.size() + listing.size())));
+    const quint64 wanted = quint64(std::max<qsizetype>(8, 2 * (entries + rows)));
     m_slots.assign(size_t(std::bit_ceil(wanted)), 0);
     m_mask = m_slots.size() - 1;
-    m_entryRow.assign(size_t(entries.size()), -1);
-    for (qsizetype e = 0; e < entries.size(); ++e) {
-        const quint64 hash = hashOf(entries[e]);
-        const qsizetype at = find(entries[e], hash, {});
+    m_entryRow.assign(size_t(entries), -1);
+    m_rowEntry.assign(size_t(rows), -1);
+    m_formerHash.resize(size_t(rows));
+    m_formerKeptAsLog.resize(size_t(rows));
+    m_formerValid.resize(size_t(rows));
+    m_formerLoggable.resize(size_t(rows));
+
+    // One pass over the names, each read once: they lie scattered in memory.
+    qsizetype row = 0;
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString &name = entry(e);
+        const quint64 hash = hashOf(name);
+        const qsizetype at = find(name, hash, {});
         // Two entries one name on a file system that folds case cannot be told apart by name:
         // the first answers for both.
-        if (m_slots[size_t(at)] == 0)
+        const bool first = m_slots[size_t(at)] == 0;
+        if (first)
             m_slots[size_t(at)] = slotFor(hash, quint32(e + 1));
-    }
-    m_rowEntry.assign(size_t(listing.size()), -1);
-    m_formerHash.resize(size_t(listing.size()));
-    m_formerKeptAsLog.resize(size_t(listing.size()));
-    m_formerValid.resize(size_t(listing.size()));
-    m_formerLoggable.resize(size_t(listing.size()));
-    for (qsizetype i = 0; i < listing.size(); ++i) {
-        const quint64 hash = hashOf(listing[i]);
-        m_formerHash[size_t(i)] = hash;
-        m_formerKeptAsLog[size_t(i)] = isSkippedAsLog(listing[i]);
-        m_formerValid[size_t(i)] = isValidFileName(listing[i]);
-        m_formerLoggable[size_t(i)] = logCanWrite(listing[i]);
-        const quint64 slot = m_slots[size_t(find(listing[i], hash, {}))];
-        if (slot == 0)
-            continue;
-        const qint32 e = qint32(valueOf(slot) - 1);
-        if (m_entries[e] == listing[i] && m_entryRow[size_t(e)] < 0) {
-            m_rowEntry[size_t(i)] = e;
-            m_entryRow[size_t(e)] = qint32(i);
+        if (row < rows && listing[row].constData() == name.constData() &&
+            listing[row].size() == name.size()) {
+            if (first) {
+                m_rowEntry[size_t(row)] = qint32(e);
+                m_entryRow[size_t(e)] = qint32(row);
+            }
+            learnRow(row++, hash);
         }
     }
+    // Rows of a listing made otherwise are looked up.
+    for (; row < rows; ++row) {
+        const quint64 hash = hashOf(listing[row]);
+        const quint64 slot = m_slots[size_t(find(listing[row], hash, {}))];
+        const qint32 e = slot ? qint32(valueOf(slot) - 1) : -1;
+        if (e >= 0 && entry(e) == listing[row] && m_entryRow[size_t(e)] < 0) {
+            m_rowEntry[size_t(row)] = e;
+            m_entryRow[size_t(e)] = qint32(row);
+        }
+        learnRow(row, hash);
+    }
+}
+
+void NameConflicts::learnRow(qsizetype row, quint64 hash)
+{
+    const QString &name = m_listing.at(row);
+    m_formerHash[size_t(row)] = hash;
+    m_formerKeptAsLog[size_t(row)] = isSkippedAsLog(name);
+    m_formerValid[size_t(row)] = isValidFileName(name);
+    m_formerLoggable[size_t(row)] = logCanWrite(name);
 }
 
 quint64 NameConflicts::hashOf(QStringView name) const
@@ -129,7 +160,7 @@ qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList 
             continue;
         const quint32 value = valueOf(slot);
         const QString &held =
-            (value & claimBit) ? claims[qsizetype(value & ~claimBit)] : m_entries[value - 1];
+            (value & claimBit) ? claims[qsizetype(value & ~claimBit)] : entry(value - 1);
         if (sameName(held, name))
             return qsizetype(at);
     }
@@ -152,7 +183,7 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
     for (qsizetype i = 0; i < rows; ++i) {
         if (!ticked[size_t(i)])
             continue;
-        const QString &former = m_listing[i];
+        const QString &former = m_listing.at(i);
         const QString &name = newNames[i];
         const quint64 hash = hashOf(name);
         // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
@@ -185,7 +216,7 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
     }
 
     // Each renamed row claims its new name, in listing order.
-    m_claimant.assign(size_t(m_entries.size()), -1);
+    m_claimant.assign(size_t(entryCount()), -1);
     m_claims.clear();
     // How far ahead a row's slot is fetched: the table is larger than the caches.
     constexpr qsizetype ahead = 16;

@@ -51,10 +51,15 @@ struct ConflictMarks
 class NameConflicts
 {
 public:
-    // `entries`: every entry of the folder (files, folders, links), listed or not; `listing`: the
-    // names of the preview's rows, each one of `entries`.
-    NameConflicts(const QString &folder, const QStringList &entries, const QStringList &listing,
-                  const FolderNaming &naming);
+    // `files` and `others`: every entry of the folder (files; folders and links), listed or not;
+    // `listing`: the names of the preview's rows, each one of `files`. A listing taken from
+    // `files` in their order, sharing their text, is matched to them without a lookup.
+    NameConflicts(const QString &folder, const QStringList &files, const QStringList &others,
+                  const QStringList &listing, const FolderNaming &naming);
+    // The same for another reading or listing, in the memory the object has: fresh memory of
+    // this size costs about as much as the work.
+    void reset(const QString &folder, const QStringList &files, const QStringList &others,
+               const QStringList &listing, const FolderNaming &naming);
 
     const QStringList &listing() const { return m_listing; }
     const FolderNaming &naming() const { return m_naming; }
@@ -72,7 +77,16 @@ private:
     // The slot of `name`'s entry or claim, or of the empty slot where it would go.
     qsizetype find(QStringView name, quint64 hash, const QStringList &claims) const;
 
-    QStringList m_entries;
+    const QString &entry(qsizetype e) const
+    {
+        return e < m_files.size() ? m_files[e] : m_others[e - m_files.size()];
+    }
+    qsizetype entryCount() const { return m_files.size() + m_others.size(); }
+    // What the check needs of a row's current name.
+    void learnRow(qsizetype row, quint64 hash);
+
+    QStringList m_files;
+    QStringList m_others;
     QStringList m_listing;
     FolderNaming m_naming;
     bool m_folderLoggable = true;
@@ -89,7 +103,7 @@ private:
     std::vector<bool> m_formerValid;
     std::vector<bool> m_formerLoggable;
 
-    // A check's working memory, kept: fresh memory of this size costs more than the check.
+    // A check's working memory, kept for the next.
     std::vector<quint64> m_hashes;   // of the rows' new names; 0 for rows that keep their names
     std::vector<qint32> m_target;    // the entry holding a row's new name, -1 none, -2 kept
     std::vector<qint32> m_claimant;  // the first row renamed to each entry's name

@@ -74,12 +74,18 @@ Rows parse(const QStringList &rows)
     return out;
 }
 
-ConflictMarks check(const QStringList &rows, const QStringList &others, bool folds, LogMode log)
+// Checks with the listing sharing the folder's names, as a listing does, or made apart from
+// them, so that its rows are looked up.
+ConflictMarks check(const QStringList &rows, const QStringList &others, bool folds, LogMode log,
+                    bool shared = true)
 {
     const Rows parsed = parse(rows);
     FolderNaming naming;
     naming.foldsCase = folds;
-    NameConflicts conflicts(u"/folder"_s, parsed.listing + others, parsed.listing, naming);
+    QStringList files;
+    for (const QString &name : parsed.listing)
+        files.append(shared ? name : QString(name.constData(), name.size()));
+    NameConflicts conflicts(u"/folder"_s, files, others, parsed.listing, naming);
     return conflicts.check(parsed.newNames, parsed.ticked, log);
 }
 
@@ -174,9 +180,11 @@ void ConflictsTest::marks()
     QFETCH(bool, folds);
     QFETCH(bool, logged);
     QFETCH(QStringList, expected);
-    const ConflictMarks marks = check(rows, others, folds, logged ? LogMode::On : LogMode::Off);
+    const LogMode log = logged ? LogMode::On : LogMode::Off;
+    const ConflictMarks marks = check(rows, others, folds, log);
     QCOMPARE(described(marks), expected);
     QCOMPARE(marks.count(), expected.size());
+    QCOMPARE(described(check(rows, others, folds, log, false)), expected);
 }
 
 void ConflictsTest::nameLength_data()
@@ -201,7 +209,7 @@ void ConflictsTest::nameLength()
     naming.maxNameUnits = maxUnits;
     if (maxUnits)
         naming.maxNameBytes = 255 * 6;
-    NameConflicts conflicts(u"/folder"_s, {u"a"_s}, {u"a"_s}, naming);
+    NameConflicts conflicts(u"/folder"_s, {u"a"_s}, {}, {u"a"_s}, naming);
     const ConflictMarks marks = conflicts.check({name}, {true}, LogMode::On);
     QCOMPARE(marks.at(0).reason, fits ? Conflict::None : Conflict::TooLong);
 }
@@ -210,7 +218,7 @@ void ConflictsTest::checkedAgainAfterChanges()
 {
     // One object answers for every preview of its listing: new names, ticks, the log box.
     FolderNaming naming;
-    NameConflicts conflicts(u"/folder"_s, {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"b"_s, u"c"_s},
+    NameConflicts conflicts(u"/folder"_s, {u"a"_s, u"b"_s, u"c"_s}, {}, {u"a"_s, u"b"_s, u"c"_s},
                             naming);
     QCOMPARE(described(conflicts.check({u"x"_s, u"x"_s, u"c"_s}, {true, true, true}, LogMode::On)),
              QStringList{u"1 same 0"_s});
@@ -262,7 +270,7 @@ void ConflictsTest::folderNamingFromTheDisk()
     QVERIFY(snapshot.naming.maxNameBytes >= 255);
     // The temporary folder is on a file system that tells case apart, as the test machines'.
     QCOMPARE(snapshot.naming.foldsCase, false);
-    NameConflicts conflicts(dir.path(), snapshot.names + snapshot.others, listing.names(),
+    NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                             snapshot.naming);
     QCOMPARE(described(conflicts.check({u"sub"_s}, {true}, LogMode::On)),
              QStringList{u"0 taken -1"_s});
@@ -299,7 +307,7 @@ void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
         std::vector<bool> ticked;
         for (qsizetype i = 0; i < newNames.size(); ++i)
             ticked.push_back(random.bounded(5) != 0);
-        NameConflicts conflicts(dir.path(), snapshot.names + snapshot.others, listing.names(),
+        NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                                 snapshot.naming);
         const ConflictMarks marks = conflicts.check(newNames, ticked, LogMode::On);
 
