@@ -31,14 +31,14 @@ int main(int argc, char **argv)
     FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, std::make_shared<SnapshotCache>());
     listing.setFolder(folder);
     const auto &snapshot = *listing.snapshot();
-    const QStringList entries = snapshot.names + snapshot.others;
     const std::vector<bool> ticked(size_t(listing.count()), true);
 
     std::vector<double> made;
     std::optional<NameConflicts> conflicts;
     for (int run = 0; run < 5; ++run) {
         const qint64 start = nowNs();
-        conflicts.emplace(listing.folder(), entries, listing.names(), snapshot.naming);
+        conflicts.emplace(listing.folder(), snapshot.names, snapshot.others, listing.names(),
+                          snapshot.naming);
         made.push_back(msSince(start));
     }
     std::printf("files: %lld (median of 7; logging on, every row ticked)\n",
