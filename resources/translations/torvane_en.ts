@@ -68,11 +68,11 @@
     </message>
     <message>
         <source>ログの文字コードで書けない文字があります</source>
-        <translation>it holds characters the log's encoding cannot write</translation>
+        <translation>it holds characters the log&apos;s encoding cannot write</translation>
     </message>
     <message>
         <source>ログのフォルダーの外を指しています</source>
-        <translation>it points outside the log's folder</translation>
+        <translation>it points outside the log&apos;s folder</translation>
     </message>
     <message>
         <source>ほかのプログラムが変更しました</source>
@@ -166,11 +166,11 @@
     </message>
     <message>
         <source>文字コードとして正しくない %1 行は変更していません。</source>
-        <translation>%1 lines that are not valid text in the page's encoding were left unchanged.</translation>
+        <translation>%1 lines that are not valid text in the page&apos;s encoding were left unchanged.</translation>
     </message>
     <message>
         <source>ページの文字コード (%1) で書けない名前は置き換えていません: </source>
-        <translation>Names the page's encoding (%1) cannot write were not replaced: </translation>
+        <translation>Names the page&apos;s encoding (%1) cannot write were not replaced: </translation>
     </message>
     <message>
         <source>「%1」を開けません。</source>
@@ -224,6 +224,53 @@
         <source>%1 ページ: %2</source>
         <translation>%1 pages: %2</translation>
     </message>
+    <message>
+        <source>取り消しました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>%1 行目と同じ名前になります</source>
+        <translation>the same name as row %1</translation>
+    </message>
+    <message>
+        <source>%1 行目のファイルがこの名前のまま残ります</source>
+        <translation>the file of row %1 keeps this name</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルかフォルダーがすでにあります</source>
+        <translation>a file or folder of this name is already there</translation>
+    </message>
+    <message>
+        <source>ファイル名に使えない名前です（空、「/」、「.」、「..」など）</source>
+        <translation>not a name a file can have (empty, “/”, “.”, “..” and the like)</translation>
+    </message>
+    <message>
+        <source>RenameLog と同じ形の名前にはできません</source>
+        <translation>a name of the RenameLog's form cannot be given</translation>
+    </message>
+    <message>
+        <source>RenameLog に書けない名前です（「=」、末尾の空白、改行など）</source>
+        <translation>a name the RenameLog cannot hold (“=”, a blank at the end, a line break and the like)</translation>
+    </message>
+    <message>
+        <source>RenameLog として扱うファイルなので名前は変えません</source>
+        <translation>a file taken for a RenameLog keeps its name</translation>
+    </message>
+    <message>
+        <source>%1 件の新しい名前は使えません（理由は行のヒントに）</source>
+        <translation>%1 new names cannot be given (the reason is in each row's tip)</translation>
+    </message>
+    <message>
+        <source>取り消したので、残りの %1 ページは元のままです。</source>
+        <translation>Cancelled: the other %1 pages are as they were.</translation>
+    </message>
+</context>
+<context>
+    <name>WorkProgress</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -253,6 +300,10 @@
     <message>
         <source>終了</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>ページのリンクを修正しています…</source>
+        <translation>Repairing the links of the pages…</translation>
     </message>
 </context>
 <context>
@@ -351,6 +402,14 @@
         <source>TorvaneHelp.HTM</source>
         <extracomment>The help page&apos;s file beside the program: the English one where English is shown.</extracomment>
         <translation>TorvaneHelp-en.HTM</translation>
+    </message>
+    <message>
+        <source>ファイルの名前を変えています…</source>
+        <translation>Renaming the files…</translation>
+    </message>
+    <message>
+        <source>ファイルの名前を戻しています…</source>
+        <translation>Renaming the files back…</translation>
     </message>
 </context>
 </TS>

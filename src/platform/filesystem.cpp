@@ -57,6 +57,16 @@ QString caseRenameTempPath(const QString &from)
     return joinPath(info.path(), QString(u".torvane-case-" + info.fileName()));
 }
 
+bool FolderNaming::fits(QStringView name) const
+{
+    if (maxNameUnits > 0 && name.size() > maxNameUnits)
+        return false;
+    // No encoding of file names takes more than three bytes for a UTF-16 unit.
+    if (name.size() * 3 <= maxNameBytes)
+        return true;
+    return encodeFileName(name.toString()).size() <= maxNameBytes;
+}
+
 FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName)
 {
     if (!isValidFileName(fromName) || !isValidFileName(toName))

@@ -42,6 +42,9 @@ struct FolderSearch
     // Names whose bytes do not survive the round trip through the system codec; they cannot be
     // addressed by name and are left out of `names`.
     qsizetype undecodable = 0;
+    // With EntryKinds::Files: the matching entries left out for not being files (folders, links
+    // to them, dangling links), which still hold their names.
+    QStringList others;
 };
 
 // Which entries a directory search returns: files (regular files and links to them, never
@@ -117,8 +120,29 @@ bool isValidFileName(QStringView name);
 // Deletes one file (never a folder).
 FsResult removeFile(const QString &path);
 
+// How the file system of a folder compares and bounds names.
+struct FolderNaming
+{
+    // Names are found regardless of letter case (FAT, exFAT, a casefolded ext4 folder, SMB).
+    bool foldsCase = false;
+    // The longest name in bytes of the file name encoding.
+    qsizetype maxNameBytes = 255;
+    // The longest name in UTF-16 units, where the file system counts those (FAT, exFAT, NTFS);
+    // 0 where it does not.
+    qsizetype maxNameUnits = 0;
+
+    // Whether the file system can store a name this long.
+    bool fits(QStringView name) const;
+};
+
+// The naming of the file system holding `folder`. Whether it folds case is seen from the file
+// system's kind, or else from one of `entryNames` (entries of the folder) whose name has letters.
+FolderNaming folderNaming(const QString &folder, const QStringList &entryNames);
+
 // Encodes and decodes path names the way the file system's names are stored.
 QByteArray encodeFileName(const QString &name);
 QString decodeFileName(const QByteArray &bytes);
+// Whether that encoding is UTF-8, which holds every text without a lone surrogate.
+bool fileNamesAreUtf8();
 
 } // namespace torvane

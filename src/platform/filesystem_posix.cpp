@@ -8,12 +8,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace torvane {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -176,6 +180,12 @@ QString decodeFileName(const QByteArray &bytes)
     return QFile::decodeName(bytes);
 }
 
+bool fileNamesAreUtf8()
+{
+    static const bool utf8 = encodeFileName(u"\u00e9\u5199"_s) == "\xc3\xa9\xe5\x86\x99";
+    return utf8;
+}
+
 bool isHiddenName(QStringView name)
 {
     return name.startsWith(u'.');
@@ -219,23 +229,24 @@ FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenF
             continue;
         if (hidden == HiddenFiles::Exclude && raw[0] == '.')
             continue;
+        bool regular = true;
         if (kinds == EntryKinds::Files) {
-            bool regular = entry->d_type == DT_REG;
+            regular = entry->d_type == DT_REG;
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
                 struct stat st;
                 regular = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
             }
-            if (!regular)
-                continue;
         }
         const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
         QString name = decodeFileName(bytes);
         if (!isAscii(raw) && encodeFileName(name) != bytes) {
-            ++out.undecodable;
+            // A name no text can address is no name another one could take.
+            if (regular)
+                ++out.undecodable;
             continue;
         }
         if (wildcardMatch(pattern, name))
-            out.names.append(std::move(name));
+            (regular ? out.names : out.others).append(std::move(name));
     }
     ::closedir(dir);
     return out;
@@ -340,12 +351,65 @@ FsResult renameFile(const QString &from, const QString &to)
 
 bool isValidFileName(QStringView name)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
-        name.contains(QChar(0)))
+    if (name.isEmpty() || name == u"." || name == u"..")
         return false;
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c == u'/' || c.unicode() == 0)
+            return false;
+        ascii = ascii && c.unicode() < 0x80;
+    }
+    // Every encoding of file names holds ASCII as it is, and UTF-8 every text without a lone
+    // surrogate; a preview checks every name of a folder.
+    if (ascii)
+        return true;
+    // A byte-order mark in front may be taken off when decoded: the round trip tells.
+    if (fileNamesAreUtf8() && name.front().unicode() != 0xFEFF)
+        return name.isValidUtf16();
     // A name the file system's encoding cannot hold would be written as something else.
     const QString text = name.toString();
     return decodeFileName(encodeFileName(text)) == text;
+}
+
+FolderNaming folderNaming(const QString &folder, const QStringList &entryNames)
+{
+    FolderNaming naming;
+    const QByteArray path = encodeFileName(folder);
+    struct statfs fs;
+    if (::statfs(path.constData(), &fs) == 0) {
+        if (fs.f_namelen > 0)
+            naming.maxNameBytes = qsizetype(fs.f_namelen);
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x4D44:     // vfat, msdos
+        case 0x2011BAB0: // exfat
+            naming.foldsCase = true;
+            naming.maxNameUnits = 255;
+            break;
+        case 0x65735546: // fuseblk: exfat-fuse, ntfs-3g
+            naming.maxNameUnits = 255;
+            break;
+        default:
+            break;
+        }
+    }
+    if (naming.foldsCase)
+        return naming;
+    if (const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL))
+            naming.foldsCase = true;
+        ::close(fd);
+    }
+    if (naming.foldsCase)
+        return naming;
+    // Elsewhere (FUSE, SMB) one entry tells: its name in the other letter case reaches it.
+    for (const QString &name : entryNames) {
+        if (flipCase(name) != name) {
+            naming.foldsCase = foldsCase(joinPath(folder, name));
+            break;
+        }
+    }
+    return naming;
 }
 
 FsResult removeFile(const QString &path)

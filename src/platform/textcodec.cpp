@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace torvane {
 
 namespace {
@@ -172,6 +174,19 @@ std::optional<QByteArray> TextCodec::encode(QStringView text) const
     if (decode(bytes) != text)
         return std::nullopt;
     return bytes;
+}
+
+bool TextCodec::canEncode(QStringView text) const
+{
+    if (m_utf8)
+        return text.isValidUtf16();
+    const bool printableAscii = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    // Every byte encoding of a system locale holds printable ASCII as it is.
+    if (printableAscii && !wideUnitSize(m_name))
+        return true;
+    return encode(text).has_value();
 }
 
 } // namespace torvane

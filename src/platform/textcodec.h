@@ -26,6 +26,8 @@ public:
 
     std::optional<QString> decode(QByteArrayView bytes) const;
     std::optional<QByteArray> encode(QStringView text) const;
+    // Whether encode() gives a result; cheaper where the answer is plain (UTF-8, printable ASCII).
+    bool canEncode(QStringView text) const;
 
 private:
     TextCodec(QByteArray name, bool utf8, bool pcControls = false)

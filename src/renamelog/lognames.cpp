@@ -33,7 +33,8 @@ QString nextNumber(QStringView digits)
 
 std::optional<QStringView> logDigits(QStringView name)
 {
-    if (name.size() < prefix.size() + suffix.size() ||
+    // The first letter alone rules out most names; every name of a folder is asked.
+    if (name.size() < prefix.size() + suffix.size() || (name.front().unicode() | 0x20) != u'r' ||
         !name.startsWith(prefix, Qt::CaseInsensitive) ||
         !name.endsWith(suffix, Qt::CaseInsensitive))
         return std::nullopt;

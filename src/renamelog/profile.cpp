@@ -34,15 +34,6 @@ QStringView trimmed(QStringView text)
     return text.sliced(start, end - start);
 }
 
-bool holdsLineBreak(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
-            return true;
-    }
-    return false;
-}
-
 // A value that would lose blanks at its ends, or its own quotes, is written in quotes so that it
 // reads back whole.
 bool needsQuotes(QStringView value)
@@ -74,6 +65,15 @@ size_t keyHash(QByteArrayView key)
 bool isProfileBlank(QChar c)
 {
     return isBlank(c);
+}
+
+bool holdsLineBreak(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
+            return true;
+    }
+    return false;
 }
 
 ProfileText::ProfileText(TextCodec codec) : m_codec(std::move(codec)) {}

@@ -13,6 +13,8 @@ namespace torvane {
 
 // What the profile format trims from both ends of names and values.
 bool isProfileBlank(QChar c);
+// A line break or NUL, which no name, key or value of the format can hold.
+bool holdsLineBreak(QStringView text);
 
 // The text of one private-profile file, read by the rules the Windows profile functions follow
 // and edited one key at a time so that every other byte stays as it was. Keys compare exactly

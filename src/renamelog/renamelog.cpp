@@ -35,6 +35,16 @@ bool readsBackAsKey(QStringView fileName)
     return !fileName.contains(u'=') && (fileName.isEmpty() || !isProfileBlank(fileName.back()));
 }
 
+bool logCanWrite(QStringView text)
+{
+    return !holdsLineBreak(text) && logCodec().canEncode(text);
+}
+
+bool logIsUtf8()
+{
+    return logCodec().isUtf8();
+}
+
 RenameLog::RenameLog(QString path) : m_path(std::move(path)) {}
 
 RenameLog::~RenameLog() = default;

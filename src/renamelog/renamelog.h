@@ -19,6 +19,12 @@ inline constexpr QStringView renamesSection = u"renames";
 // another file. A run never logs such a name, and a name of that form is never looked up.
 bool readsBackAsKey(QStringView fileName);
 
+// Whether a name or path can stand in an entry of a new rename log: one line of text that the
+// system text codec holds. A name that cannot is refused as BadText.
+bool logCanWrite(QStringView text);
+// Whether new rename logs are written in UTF-8, which holds every text without a lone surrogate.
+bool logIsUtf8();
+
 // What a read through getIniValue gives back when the file, the section or the key is missing.
 inline constexpr QStringView noEntry = u"no ent";
 

@@ -1,6 +1,10 @@
 #include "listmodels.h"
 
+#include "ui/messages.h"
+
+#include <QApplication>
 #include <QListView>
+#include <QStyle>
 
 namespace torvane {
 
@@ -30,7 +34,30 @@ void PreviewModel::setNames(const QStringList &names)
     beginResetModel();
     m_names = names;
     m_ticked.assign(size_t(names.size()), true);
+    m_marks = {};
     endResetModel();
+}
+
+void PreviewModel::setMarks(ConflictMarks marks)
+{
+    const bool before = m_marks.count() > 0;
+    m_marks = std::move(marks);
+    if (m_names.isEmpty() || (!before && m_marks.count() == 0))
+        return;
+    Q_EMIT dataChanged(index(0), index(int(m_names.size()) - 1),
+                       {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+QColor PreviewModel::markColour(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor amber(255, 170, 0);
+    constexpr double tint = 0.35;
+    const auto mix = [&](int a, int b) {
+        return int(a * (1 - tint) + b * tint + 0.5);
+    };
+    return QColor(mix(base.red(), amber.red()), mix(base.green(), amber.green()),
+                  mix(base.blue(), amber.blue()));
 }
 
 void PreviewModel::setTicked(int row, bool ticked)
@@ -51,12 +78,27 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_names.size())
         return {};
+    const RowConflict conflict = m_marks.count() > 0 ? m_marks.at(index.row()) : RowConflict{};
+    const bool marked = conflict.reason != Conflict::None;
     switch (role) {
     case Qt::DisplayRole:
+        return m_names.at(index.row());
     case Qt::ToolTipRole:
+        if (marked)
+            return QString(m_names.at(index.row()) + u'\n' + Messages::conflict(conflict));
         return m_names.at(index.row());
     case Qt::CheckStateRole:
         return m_ticked[size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole:
+        if (!marked)
+            return {};
+        if (m_markIcon.isNull())
+            m_markIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return m_markIcon;
+    case Qt::BackgroundRole:
+        if (!marked)
+            return {};
+        return markColour(QGuiApplication::palette());
     default:
         return {};
     }

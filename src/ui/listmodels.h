@@ -1,6 +1,9 @@
 #pragma once
 
+#include "workbench/conflicts.h"
+
 #include <QAbstractListModel>
+#include <QIcon>
 #include <QStringList>
 
 class QListView;
@@ -28,7 +31,8 @@ private:
     QStringList m_names;
 };
 
-// The preview: one new name per row, each with a tick.
+// The preview: one new name per row, each with a tick. A row whose new name the run would
+// refuse is marked: a warning icon, a background of its own and the reason in its tool tip.
 class PreviewModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,11 +40,18 @@ class PreviewModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Replaces every row; every row is ticked.
+    // Replaces every row; every row is ticked and none is marked.
     void setNames(const QStringList &names);
     const QStringList &names() const { return m_names; }
     bool isTicked(int row) const { return m_ticked.at(size_t(row)); }
+    const std::vector<bool> &ticks() const { return m_ticked; }
     void setTicked(int row, bool ticked);
+    void setMarks(ConflictMarks marks);
+    const ConflictMarks &marks() const { return m_marks; }
+
+    // The background of a marked row: the palette's base tinted amber, so the palette's text
+    // stays readable on it in light and dark palettes alike.
+    static QColor markColour(const QPalette &palette);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -50,6 +61,8 @@ public:
 private:
     QStringList m_names;
     std::vector<bool> m_ticked;
+    ConflictMarks m_marks;
+    mutable QIcon m_markIcon;
 };
 
 // Keeps two lists whose rows belong together on the same row: a click or a mouse press on either

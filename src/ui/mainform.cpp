@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -113,10 +114,15 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     setFont(japaneseFont(9));
     buildControls();
     buildMenus();
+    // Below the fixed area, so that no control moves.
+    m_statusLine = new QLabel(this);
+    statusBar()->addWidget(m_statusLine, 1);
+    statusBar()->setSizeGripEnabled(false);
     wireEvents();
     // Inner area 7416 x 4668 twips below the menu bar; the user cannot resize the window.
     centralWidget()->setFixedSize(px(7416), px(4668));
-    setFixedSize(px(7416), px(4668) + menuBar()->sizeHint().height());
+    setFixedSize(px(7416),
+                 px(4668) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     startUp();
 }
 
@@ -317,6 +323,12 @@ void Mainform::wireEvents()
     connect(Command4, &QPushButton::clicked, this, &Mainform::browse);
 
     pairRows(File1, List1);
+    connect(m_preview, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole))
+                    markConflicts();
+            });
+    connect(checkLog, &QCheckBox::toggled, this, &Mainform::markConflicts);
 
     connect(Combo1, &QComboBox::activated, this, &Mainform::applyFileType);
     connect(m_nameRules, &QButtonGroup::idClicked, this, &Mainform::selectNameRule);
@@ -530,7 +542,49 @@ void Mainform::getNfilename()
         m_lastPreview = PreviewInputs{files, rule, extension, texts,
                                       previewNames(files, rule, extension, texts)};
     m_preview->setNames(m_lastPreview->names);
+    markConflicts();
     Undo->setEnabled(File3.count() > 0);
+}
+
+void Mainform::markConflicts()
+{
+    const std::shared_ptr<const FolderSnapshot> &snapshot = m_file1.snapshot();
+    const QStringList &files = m_file1.names();
+    if (!snapshot || m_preview->rowCount() != files.size()) {
+        m_conflictsSnapshot.reset();
+        m_preview->setMarks({});
+        showStatus({});
+        return;
+    }
+    if (!m_conflicts) {
+        m_conflicts = std::make_unique<NameConflicts>(m_file1.folder(), snapshot->names,
+                                                      snapshot->others, files, snapshot->naming);
+        m_conflictsSnapshot = snapshot;
+    } else if (m_conflictsSnapshot != snapshot ||
+               m_conflicts->listing().constData() != files.constData() ||
+               m_conflicts->listing().size() != files.size()) {
+        m_conflicts->reset(m_file1.folder(), snapshot->names, snapshot->others, files,
+                           snapshot->naming);
+        m_conflictsSnapshot = snapshot;
+    }
+    ConflictMarks marks = m_conflicts->check(m_preview->names(), m_preview->ticks(), logMode());
+    showStatus(Messages::conflictCount(marks.count()));
+    m_preview->setMarks(std::move(marks));
+}
+
+void Mainform::showStatus(const QString &text)
+{
+    m_statusLine->setText(text);
+}
+
+QString Mainform::statusText() const
+{
+    return m_statusLine->text();
+}
+
+LogMode Mainform::logMode() const
+{
+    return checkLog->isChecked() ? LogMode::On : LogMode::Off;
 }
 
 int Mainform::OptionNO() const
@@ -615,8 +669,7 @@ void Mainform::renameRun()
     {
         WorkProgress progress(this, tr("ファイルの名前を変えています…"));
         result =
-            runRenames(m_file1.folder(), m_file1.names(), rows,
-                       checkLog->isChecked() ? LogMode::On : LogMode::Off,
+            runRenames(m_file1.folder(), m_file1.names(), rows, logMode(),
                        [&](qint64 done, qint64 total) { return progress.update(done, total); });
     }
     tell(Messages::renameRun(result));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/htmlform.h"
+#include "workbench/conflicts.h"
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 
@@ -75,6 +76,10 @@ public:
     // How often setWorkingFolder has run; for tests of what starts it.
     int workingFolderRuns() const { return m_workingFolderRuns; }
 
+    // The status line under the window's fixed area; empty text clears it.
+    void showStatus(const QString &text);
+    QString statusText() const;
+
     // Controls, named as the window's design names them.
     QLabel *Label1 = nullptr;
     QPushButton *Command4 = nullptr;
@@ -126,6 +131,9 @@ private:
     void refreshListings();
     FsResult applyType();
     void keepPreviewInStep();
+    // Marks the preview's rows that the run would refuse, and tells how many in the status line.
+    void markConflicts();
+    LogMode logMode() const;
     NameRule nameRule() const;
     ExtensionRule extensionRule() const;
 
@@ -136,6 +144,10 @@ private:
     FolderListing File3;
     NameListModel *m_files = nullptr;
     PreviewModel *m_preview = nullptr;
+    QLabel *m_statusLine = nullptr;
+    // The folder's names for the conflict check, made for one reading and one listing.
+    std::unique_ptr<NameConflicts> m_conflicts;
+    std::shared_ptr<const FolderSnapshot> m_conflictsSnapshot;
     QButtonGroup *m_nameRules = nullptr;
     QButtonGroup *m_extensionRules = nullptr;
     bool m_running = false;

@@ -2,6 +2,7 @@
 
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/siterepair.h"
+#include "workbench/conflicts.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -97,6 +98,38 @@ QString Messages::renameRun(const RenameRunResult &result)
         lines.append(tr("%1 をディスクに書き込めませんでした（%2）。")
                          .arg(fileName(result.logPath), reason(result.logSync)));
     return lines.join(u'\n');
+}
+
+QString Messages::conflict(const RowConflict &conflict)
+{
+    switch (conflict.reason) {
+    case Conflict::None:
+        return {};
+    case Conflict::SameName:
+        return tr("%1 行目と同じ名前になります").arg(conflict.by + 1);
+    case Conflict::NameTaken:
+        if (conflict.by >= 0)
+            return tr("%1 行目のファイルがこの名前のまま残ります").arg(conflict.by + 1);
+        return tr("同じ名前のファイルかフォルダーがすでにあります");
+    case Conflict::BadName:
+        return tr("ファイル名に使えない名前です（空、「/」、「.」、「..」など）");
+    case Conflict::TooLong:
+        return tr("名前が長すぎます");
+    case Conflict::LogName:
+        return tr("RenameLog と同じ形の名前にはできません");
+    case Conflict::NotLoggable:
+        return tr("RenameLog に書けない名前です（「=」、末尾の空白、改行など）");
+    case Conflict::KeptAsLog:
+        return tr("RenameLog として扱うファイルなので名前は変えません");
+    }
+    return {};
+}
+
+QString Messages::conflictCount(qsizetype rows)
+{
+    if (rows == 0)
+        return {};
+    return tr("%1 件の新しい名前は使えません（理由は行のヒントに）").arg(rows);
 }
 
 QString Messages::undo(const UndoResult &result)

@@ -6,6 +6,7 @@
 namespace torvane {
 
 struct FsResult;
+struct RowConflict;
 struct LinkRepairResult;
 struct LogDeletion;
 struct RenameRunResult;
@@ -26,6 +27,10 @@ public:
     static QString undo(const UndoResult &result);
     static QString logDeletion(const LogDeletion &result);
     static QString logUnreadable(const QString &log, const FsResult &problem);
+
+    // Why the run would refuse a row of the preview, and how many rows it would refuse.
+    static QString conflict(const RowConflict &conflict);
+    static QString conflictCount(qsizetype rows);
 
     // The link-repair window: no log in the folder, no page, the count of places repaired, the
     // links the page's encoding kept from being repaired, and why a page was left as it was.

@@ -20,8 +20,10 @@ std::shared_ptr<const FolderSnapshot> readSnapshot(const QString &folder, FsResu
     if (!search.result.ok())
         return {};
     sortListing(search.names);
+    snapshot->naming = folderNaming(folder, search.names);
     snapshot->names = std::move(search.names);
     snapshot->undecodable = search.undecodable;
+    snapshot->others = std::move(search.others);
     return snapshot;
 }
 
@@ -35,17 +37,6 @@ bool trusted(const FolderSnapshot &snapshot)
 
 } // namespace
 
-namespace {
-
-char16_t folded(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    return char16_t(QChar::toCaseFolded(char32_t(c)));
-}
-
-} // namespace
-
 bool listingOrder(const QString &a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -54,8 +45,8 @@ bool listingOrder(const QString &a, const QString &b)
     for (qsizetype i = 0; i < n; ++i) {
         if (pa[i] == pb[i])
             continue;
-        const char16_t fa = folded(pa[i].unicode());
-        const char16_t fb = folded(pb[i].unicode());
+        const char16_t fa = foldedUnit(pa[i].unicode());
+        const char16_t fb = foldedUnit(pb[i].unicode());
         if (fa != fb)
             return fa < fb;
     }
@@ -81,7 +72,7 @@ void sortListing(QStringList &names)
         Keyed entry{{0, 0}, QString(name.size(), Qt::Uninitialized), i};
         QChar *dst = entry.key.data();
         for (qsizetype j = 0; j < name.size(); ++j) {
-            const char16_t unit = folded(name.at(j).unicode());
+            const char16_t unit = foldedUnit(name.at(j).unicode());
             dst[j] = QChar(unit);
             if (j < 8)
                 entry.head[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
@@ -151,10 +142,12 @@ FsResult FolderListing::read(const QString &folder, const QString &pattern, bool
         if (!keepOnFailure) {
             m_names.clear();
             m_undecodable = 0;
+            m_snapshot.reset();
         }
         return result;
     }
     m_folder = folder;
+    m_snapshot = snapshot;
     m_undecodable = snapshot->undecodable;
     const bool everything =
         (pattern == u"*" || pattern == u"*.*") && m_hidden == HiddenFiles::Include && !m_extra;

@@ -18,6 +18,8 @@ struct FolderSnapshot
     qint64 readStartNs = 0;
     QStringList names; // sorted by listingOrder
     qsizetype undecodable = 0;
+    QStringList others; // entries that are not files (folders, dangling links), unsorted
+    FolderNaming naming;
 };
 
 // Lets the listings of one window share a reading of their folder while the folder has not
@@ -31,6 +33,14 @@ public:
 private:
     std::shared_ptr<const FolderSnapshot> m_last;
 };
+
+// A UTF-16 unit with its letter case folded; ASCII without the Unicode tables.
+inline char16_t foldedUnit(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
 
 // The order of listings and the type list: letter case ignored (case-folded code units), then
 // exact text so the order is total. Not numeric-aware and not locale-tailored.
@@ -65,6 +75,9 @@ public:
     const QString &name(qsizetype index) const { return m_names.at(index); }
     // Names of the folder that could not be listed because they are not valid text.
     qsizetype undecodable() const { return m_undecodable; }
+    // The whole reading of the folder the names were taken from; null before the first reading
+    // and after a failed one.
+    const std::shared_ptr<const FolderSnapshot> &snapshot() const { return m_snapshot; }
 
 private:
     FsResult read(const QString &folder, const QString &pattern, bool keepOnFailure);
@@ -76,6 +89,7 @@ private:
     std::shared_ptr<SnapshotCache> m_cache;
     QStringList m_names;
     qsizetype m_undecodable = 0;
+    std::shared_ptr<const FolderSnapshot> m_snapshot;
 };
 
 } // namespace torvane

@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/renamerows.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -29,19 +30,6 @@ constexpr qsizetype maxBatch = 4096;
 constexpr int tempNameAttempts = 100;
 // A name no user gives a file: hidden, and carrying the program's name.
 constexpr QStringView cycleTempPrefix = u".torvane-cycle-";
-
-bool needsRename(const RenameRow &row)
-{
-    return row.ticked && !isSkippedAsLog(row.formerName) && row.newName != row.formerName;
-}
-
-// A new name of log form would make a user's file pass for a log: Undo would take it as the
-// latest run and log deletion would delete it.
-bool validNames(const RenameRow &row)
-{
-    return isValidFileName(row.formerName) && isValidFileName(row.newName) &&
-           !isLogName(row.newName);
-}
 
 // How one step of a run moves its row's file.
 enum class Move : quint8 {
@@ -667,12 +655,6 @@ bool isCycleTempName(QStringView name)
     const QStringView digits = name.sliced(cycleTempPrefix.size());
     return std::all_of(digits.cbegin(), digits.cend(),
                        [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-bool isSkippedAsLog(QStringView formerName)
-{
-    return formerName.contains(u"rename", Qt::CaseInsensitive) &&
-           formerName.endsWith(u"log", Qt::CaseInsensitive);
 }
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,

@@ -1,6 +1,11 @@
 #include "ui/listmodels.h"
 
+#include <cmath>
+
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QIcon>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +19,9 @@ class ListModelsTest : public QObject
 private Q_SLOTS:
     void namesFollowTheListing();
     void previewTicks();
+    void previewMarks();
+    void markReadsInLightAndDark_data();
+    void markReadsInLightAndDark();
 };
 
 void ListModelsTest::namesFollowTheListing()
@@ -56,5 +64,71 @@ void ListModelsTest::previewTicks()
     QVERIFY(model.isTicked(0) && model.isTicked(1));
 }
 
-QTEST_GUILESS_MAIN(ListModelsTest)
+void ListModelsTest::previewMarks()
+{
+    PreviewModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setNames({u"A.Txt"_s, u"A.Txt"_s, u"B.Txt"_s});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setMarks({{{1, {Conflict::SameName, 0}}}});
+    QCOMPARE(changed.size(), 1);
+
+    const auto data = [&](int row, int role) {
+        return model.data(model.index(row), role);
+    };
+    QVERIFY(!data(1, Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(data(1, Qt::BackgroundRole).value<QColor>().isValid());
+    QCOMPARE(data(1, Qt::ToolTipRole).toString(), u"A.Txt\n1 行目と同じ名前になります"_s);
+    QCOMPARE(data(1, Qt::DisplayRole).toString(), u"A.Txt"_s);
+    // Unmarked rows look as they always did.
+    for (const int row : {0, 2}) {
+        QVERIFY(!data(row, Qt::DecorationRole).isValid());
+        QVERIFY(!data(row, Qt::BackgroundRole).isValid());
+        QCOMPARE(data(row, Qt::ToolTipRole).toString(), data(row, Qt::DisplayRole).toString());
+    }
+    // No marks before or after: nothing to repaint.
+    model.setMarks({});
+    model.setMarks({});
+    QCOMPARE(changed.size(), 2);
+    // New names come without marks.
+    model.setMarks({{{0, {Conflict::TooLong}}}});
+    model.setNames({u"C.Txt"_s});
+    QCOMPARE(model.marks().count(), 0);
+    QVERIFY(!data(0, Qt::DecorationRole).isValid());
+}
+
+void ListModelsTest::markReadsInLightAndDark_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(255, 255, 255);
+    QTest::newRow("dark blue") << QColor(0x1e, 0x1e, 0x2e) << QColor(0xcd, 0xd6, 0xf4);
+}
+
+void ListModelsTest::markReadsInLightAndDark()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    const QColor mark = PreviewModel::markColour(palette);
+    // WCAG contrast: the text stays readable on the mark, and the mark stands out of the list.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QVERIFY2(contrast(mark, text) >= 4.5, qPrintable(QString::number(contrast(mark, text))));
+    QVERIFY2(contrast(mark, base) >= 1.2, qPrintable(QString::number(contrast(mark, base))));
+}
+
+QTEST_MAIN(ListModelsTest)
 #include "tst_listmodels.moc"

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void recomputeTicksEveryRow();
     void listsStayInStep();
     void typeFilter();
+    void conflictMarksFollowEveryChoice();
     void activation_data();
     void activation();
     void drops_data();
@@ -354,6 +356,87 @@ void MainformTest::typeFilter()
     w->setWorkingFolder();
     QCOMPARE(w->Combo1->currentIndex(), 0);
     QCOMPARE(w->file1().pattern(), u"*.*"_s);
+}
+
+// The marked rows of the preview as "row: tool tip", with what a marked row shows checked.
+static QStringList markedRows(const Mainform &w)
+{
+    QStringList out;
+    const PreviewModel &model = w.preview();
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex index = model.index(i);
+        const bool icon = model.data(index, Qt::DecorationRole).isValid();
+        if (icon != model.data(index, Qt::BackgroundRole).isValid())
+            return {u"icon and colour differ at row %1"_s.arg(i)};
+        if (icon)
+            out.append(QString::number(i) + u": "_s +
+                       model.data(index, Qt::ToolTipRole).toString());
+    }
+    return out;
+}
+
+void MainformTest::conflictMarksFollowEveryChoice()
+{
+    TestDir dir;
+    dir.createNamed({u"00002.Jpg"_s, u"a.jpg"_s, u"a.png"_s, u"b.jpg"_s});
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    const QRect area = w->centralWidget()->geometry();
+    openFolder(*w, dir.path());
+    QCOMPARE(markedRows(*w), QStringList());
+    QCOMPARE(w->statusText(), QString());
+
+    // Numbers: 00002.Jpg makes way for a.jpg, so both may go.
+    QTest::mouseClick(w->Option1[4], Qt::LeftButton);
+    QCOMPARE(previewNames(*w),
+             (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s, u"00003.Png"_s, u"00004.Jpg"_s}));
+    QCOMPARE(markedRows(*w), QStringList());
+
+    // Unticked, it keeps its name, and a.jpg cannot have it.
+    clickRow(w->List1, 0);
+    QTest::keyClick(w->List1, Qt::Key_Space);
+    QCOMPARE(markedRows(*w),
+             QStringList{u"1: 00002.Jpg\n1 行目のファイルがこの名前のまま残ります"_s});
+    QCOMPARE(w->statusText(), u"1 件の新しい名前は使えません（理由は行のヒントに）"_s);
+    QTest::keyClick(w->List1, Qt::Key_Space);
+    QCOMPARE(markedRows(*w), QStringList());
+    QCOMPARE(w->statusText(), QString());
+
+    // A new extension: a.jpg and a.png get the same name; the first keeps it.
+    QTest::mouseClick(w->Option1[5], Qt::LeftButton);
+    QCOMPARE(markedRows(*w), QStringList{u"2: a.\n2 行目と同じ名前になります"_s});
+    w->Text2->setFocus();
+    QTest::keyClicks(w->Text2, u"gif"_s);
+    QCOMPARE(previewNames(*w).at(2), u"a."_s);
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    QCOMPARE(markedRows(*w), QStringList{u"2: a.gif\n2 行目と同じ名前になります"_s});
+    QCOMPARE(w->statusText(), u"1 件の新しい名前は使えません（理由は行のヒントに）"_s);
+
+    // The type JPG leaves a.png out of the preview; a.gif is free again.
+    w->Combo1->setFocus();
+    QTest::keyClick(w->Combo1, Qt::Key_Down);
+    QCOMPARE(w->Combo1->currentText(), u"JPG"_s);
+    QCOMPARE(markedRows(*w), QStringList());
+
+    // A text in front that the log cannot hold: every row while logging is on.
+    QTest::mouseClick(w->Option1[6], Qt::LeftButton);
+    w->TopS->setFocus();
+    w->TopS->selectAll();
+    QTest::keyClicks(w->TopS, u"x="_s);
+    QTest::keyClick(w->TopS, Qt::Key_Return);
+    QCOMPARE(markedRows(*w).size(), 3);
+    QCOMPARE(w->statusText(), u"3 件の新しい名前は使えません（理由は行のヒントに）"_s);
+    w->checkLog->setFocus();
+    QTest::keyClick(w->checkLog, Qt::Key_Space);
+    QVERIFY(!w->checkLog->isChecked());
+    QCOMPARE(markedRows(*w), QStringList());
+    QCOMPARE(w->statusText(), QString());
+
+    // The status line lies under the fixed area, which stays where it was.
+    QCOMPARE(w->centralWidget()->geometry(), area);
+    QVERIFY(w->statusBar()->geometry().top() >= area.bottom());
+    QVERIFY(w->rect().contains(w->statusBar()->geometry()));
 }
 
 void MainformTest::activation_data()

@@ -1,6 +1,7 @@
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/siterepair.h"
 #include "ui/messages.h"
+#include "workbench/conflicts.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void pagesRepaired_data();
     void pagesRepaired();
     void reasonsAreWords();
+    void conflictsEachTheirOwnWords();
 };
 
 Q_DECLARE_METATYPE(RenameRunResult)
@@ -280,6 +282,22 @@ void MessagesTest::reasonsAreWords()
         QVERIFY2(reason.front().unicode() >= 0x3000, qPrintable(reason));
     }
     QCOMPARE(Messages::reason(FsResult::success()), QString());
+}
+
+void MessagesTest::conflictsEachTheirOwnWords()
+{
+    QSet<QString> texts;
+    for (const Conflict reason :
+         {Conflict::SameName, Conflict::NameTaken, Conflict::BadName, Conflict::TooLong,
+          Conflict::LogName, Conflict::NotLoggable, Conflict::KeptAsLog})
+        texts.insert(Messages::conflict({reason, 4}));
+    texts.insert(Messages::conflict({Conflict::NameTaken, -1}));
+    QCOMPARE(texts.size(), 8);
+    QVERIFY(!texts.contains(QString()));
+    QVERIFY(texts.contains(u"5 行目と同じ名前になります"_s));
+    QCOMPARE(Messages::conflict({}), QString());
+    QCOMPARE(Messages::conflictCount(0), QString());
+    QCOMPARE(Messages::conflictCount(12), u"12 件の新しい名前は使えません（理由は行のヒントに）"_s);
 }
 
 QTEST_GUILESS_MAIN(MessagesTest)

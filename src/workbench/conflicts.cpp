@@ -1,0 +1,306 @@
+#include "conflicts.h"
+
+#include "renamelog/lognames.h"
+#include "renamelog/renamelog.h"
+#include "workbench/folderlisting.h"
+#include "workbench/renamerows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace torvane {
+
+namespace {
+
+constexpr quint32 claimBit = 0x80000000u;
+
+quint32 valueOf(quint64 slot)
+{
+    return quint32(slot);
+}
+
+quint32 tagOf(quint64 hash)
+{
+    return quint32(hash >> 32);
+}
+
+quint64 slotFor(quint64 hash, quint32 value)
+{
+    return (quint64(tagOf(hash)) << 32) | value;
+}
+
+} // namespace
+
+RowConflict ConflictMarks::at(qsizetype row) const
+{
+    const auto it = std::lower_bound(marked.begin(), marked.end(), row,
+                                     [](const MarkedRow &m, qsizetype r) { return m.row < r; });
+    return it != marked.end() && it->row == row ? it->conflict : RowConflict{};
+}
+
+NameConflicts::NameConflicts(const QString &folder, const QStringList &files,
+                             const QStringList &others, const QStringList &listing,
+                             const FolderNaming &naming)
+{
+    reset(folder, files, others, listing, naming);
+}
+
+void NameConflicts::reset(const QString &folder, const QStringList &files,
+                          const QStringList &others, const QStringList &listing,
+                          const FolderNaming &naming)
+{
+    m_files = files;
+    m_others = others;
+    m_listing = listing;
+    m_naming = naming;
+    m_folderLoggable = logCanWrite(folder);
+    const qsizetype entries = entryCount();
+    const qsizetype rows = listing.size();
+    // Room for the entries and for a claim of every row, at most half full.
+    const quint64 wanted = quint64(std::max<qsizetype>(8, 2 * (entries + rows)));
+    m_slots.assign(size_t(std::bit_ceil(wanted)), 0);
+    m_mask = m_slots.size() - 1;
+    m_entryRow.assign(size_t(entries), -1);
+    m_rowEntry.assign(size_t(rows), -1);
+    m_formerHash.resize(size_t(rows));
+    m_formerKeptAsLog.resize(size_t(rows));
+    m_formerValid.resize(size_t(rows));
+    m_formerLoggable.resize(size_t(rows));
+
+    // One pass over the names, each read once: they lie scattered in memory.
+    qsizetype row = 0;
+    for (qsizetype e = 0; e < entries; ++e) {
+        const QString &name = entry(e);
+        const quint64 hash = hashOf(name);
+        const qsizetype at = find(name, hash, {});
+        // Two entries one name on a file system that folds case cannot be told apart by name:
+        // the first answers for both.
+        const bool first = m_slots[size_t(at)] == 0;
+        if (first)
+            m_slots[size_t(at)] = slotFor(hash, quint32(e + 1));
+        if (row < rows && listing[row].constData() == name.constData() &&
+            listing[row].size() == name.size()) {
+            if (first) {
+                m_rowEntry[size_t(row)] = qint32(e);
+                m_entryRow[size_t(e)] = qint32(row);
+            }
+            learnRow(row++, hash);
+        }
+    }
+    // Rows of a listing made otherwise are looked up.
+    for (; row < rows; ++row) {
+        const quint64 hash = hashOf(listing[row]);
+        const quint64 slot = m_slots[size_t(find(listing[row], hash, {}))];
+        const qint32 e = slot ? qint32(valueOf(slot) - 1) : -1;
+        if (e >= 0 && entry(e) == listing[row] && m_entryRow[size_t(e)] < 0) {
+            m_rowEntry[size_t(row)] = e;
+            m_entryRow[size_t(e)] = qint32(row);
+        }
+        learnRow(row, hash);
+    }
+}
+
+void NameConflicts::learnRow(qsizetype row, quint64 hash)
+{
+    const QString &name = m_listing.at(row);
+    m_formerHash[size_t(row)] = hash;
+    m_formerKeptAsLog[size_t(row)] = isSkippedAsLog(name);
+    m_formerValid[size_t(row)] = isValidFileName(name);
+    m_formerLoggable[size_t(row)] = logCanWrite(name);
+}
+
+quint64 NameConflicts::hashOf(QStringView name) const
+{
+    constexpr quint64 prime = 0x100000001b3ull;
+    quint64 h = 0xcbf29ce484222325ull ^ quint64(name.size());
+    const char16_t *p = name.utf16();
+    qsizetype n = name.size();
+    if (m_naming.foldsCase) {
+        for (; n > 0; --n, ++p)
+            h = (h ^ foldedUnit(*p)) * prime;
+    } else {
+        // Four units a step: a preview hashes every new name.
+        for (; n >= 4; n -= 4, p += 4) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            h = (h ^ word) * prime;
+            h ^= h >> 29;
+        }
+        for (; n > 0; --n, ++p)
+            h = (h ^ *p) * prime;
+    }
+    // Spread the low bits, which pick the slot.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+bool NameConflicts::sameName(QStringView a, QStringView b) const
+{
+    if (a.size() != b.size())
+        return false;
+    if (!m_naming.foldsCase)
+        return a == b;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && foldedUnit(a[i].unicode()) != foldedUnit(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList &claims) const
+{
+    for (quint64 at = hash & m_mask;; at = (at + 1) & m_mask) {
+        const quint64 slot = m_slots[size_t(at)];
+        if (slot == 0)
+            return qsizetype(at);
+        if (quint32(slot >> 32) != tagOf(hash))
+            continue;
+        const quint32 value = valueOf(slot);
+        const QString &held =
+            (value & claimBit) ? claims[qsizetype(value & ~claimBit)] : entry(value - 1);
+        if (sameName(held, name))
+            return qsizetype(at);
+    }
+}
+
+ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vector<bool> &ticked,
+                                   LogMode log)
+{
+    const qsizetype rows = std::min({m_listing.size(), newNames.size(), qsizetype(ticked.size())});
+    auto &marks = m_marks;
+    marks.assign(size_t(rows), {});
+    const auto mark = [&](qsizetype row, Conflict reason, qint32 by = -1) {
+        marks[size_t(row)] = {reason, by};
+    };
+
+    // The rows the run renames, with the hashes of their new names; the others keep their names.
+    constexpr qint32 kept = -2;
+    m_hashes.assign(size_t(rows), 0);
+    m_target.assign(size_t(rows), kept);
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (!ticked[size_t(i)])
+            continue;
+        const QString &former = m_listing.at(i);
+        const QString &name = newNames[i];
+        const quint64 hash = hashOf(name);
+        // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
+        // at closely.
+        const bool surely = !m_formerKeptAsLog[size_t(i)] && hash != m_formerHash[size_t(i)];
+        if (!surely && !rowNeedsRename(true, former, name)) {
+            if (name != former)
+                mark(i, Conflict::KeptAsLog);
+            continue;
+        }
+        // A plain name passes the tests of text: what is left of them is of the former name,
+        // known for each row.
+        const bool plain = isPlainName(name);
+        if (plain ? !m_formerValid[size_t(i)] || isLogName(name) : !namesValid(former, name)) {
+            const bool valid = isValidFileName(former) && isValidFileName(name);
+            mark(i, valid ? Conflict::LogName : Conflict::BadName);
+            continue;
+        }
+        if (!m_naming.fits(name)) {
+            mark(i, Conflict::TooLong);
+            continue;
+        }
+        if (log == LogMode::On && !(m_folderLoggable && m_formerLoggable[size_t(i)] &&
+                                    (plain || (readsBackAsKey(name) && logCanWrite(name))))) {
+            mark(i, Conflict::NotLoggable);
+            continue;
+        }
+        m_target[size_t(i)] = -1;
+        m_hashes[size_t(i)] = hash;
+    }
+
+    // Each renamed row claims its new name, in listing order.
+    m_claimant.assign(size_t(entryCount()), -1);
+    m_claims.clear();
+    // How far ahead a row's slot is fetched: the table is larger than the caches.
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (i + ahead < rows)
+            __builtin_prefetch(&m_slots[size_t(m_hashes[size_t(i + ahead)] & m_mask)]);
+        if (m_target[size_t(i)] == kept)
+            continue;
+        const quint64 hash = m_hashes[size_t(i)];
+        const qsizetype at = find(newNames[i], hash, newNames);
+        const quint64 slot = m_slots[size_t(at)];
+        if (slot == 0) {
+            m_slots[size_t(at)] = slotFor(hash, claimBit | quint32(i));
+            m_claims.push_back(at);
+            continue;
+        }
+        const quint32 value = valueOf(slot);
+        if (value & claimBit) {
+            mark(i, Conflict::SameName, qint32(value & ~claimBit));
+            continue;
+        }
+        const qint32 e = qint32(value - 1);
+        m_target[size_t(i)] = e;
+        const qint32 first = m_claimant[size_t(e)];
+        if (first < 0) {
+            m_claimant[size_t(e)] = qint32(i);
+        } else if (m_rowEntry[size_t(i)] == e) {
+            // A change of letter case alone where case is folded: the row keeps the name.
+            mark(first, Conflict::NameTaken, qint32(i));
+            m_claimant[size_t(e)] = qint32(i);
+        } else if (m_rowEntry[size_t(first)] == e) {
+            mark(i, Conflict::NameTaken, first);
+        } else {
+            mark(i, Conflict::SameName, first);
+        }
+    }
+    // The entries' chains hold no claim, so emptying the claims' slots leaves the table as made.
+    for (const qsizetype at : m_claims)
+        m_slots[size_t(at)] = 0;
+
+    // A name is free only when the entry holding it is a row that the run renames away; a row
+    // that keeps its name takes the name away from the row that wanted it, and so on down.
+    const auto renamedAway = [&](qint32 row) {
+        return row >= 0 && row < rows && m_target[size_t(row)] != kept &&
+               marks[size_t(row)].reason == Conflict::None;
+    };
+    m_kept.clear();
+    for (qsizetype i = 0; i < rows; ++i) {
+        const qint32 e = m_target[size_t(i)];
+        if (e < 0 || marks[size_t(i)].reason != Conflict::None || m_rowEntry[size_t(i)] == e)
+            continue;
+        const qint32 holder = m_entryRow[size_t(e)];
+        if (!renamedAway(holder)) {
+            mark(i, Conflict::NameTaken, holder);
+            m_kept.push_back(qint32(i));
+        }
+    }
+    while (!m_kept.empty()) {
+        const qint32 row = m_kept.back();
+        m_kept.pop_back();
+        const qint32 e = m_rowEntry[size_t(row)];
+        if (e < 0)
+            continue;
+        const qint32 next = m_claimant[size_t(e)];
+        if (next >= 0 && next != row && marks[size_t(next)].reason == Conflict::None) {
+            mark(next, Conflict::NameTaken, row);
+            m_kept.push_back(next);
+        }
+    }
+
+    // A row that lost a name to an earlier one is told the deeper reason when that name stays.
+    for (qsizetype i = 0; i < rows; ++i) {
+        const qint32 e = m_target[size_t(i)];
+        if (e >= 0 && marks[size_t(i)].reason == Conflict::SameName && m_rowEntry[size_t(i)] != e &&
+            !renamedAway(m_entryRow[size_t(e)]))
+            mark(i, Conflict::NameTaken, m_entryRow[size_t(e)]);
+    }
+
+    ConflictMarks out;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (marks[size_t(i)].reason != Conflict::None)
+            out.marked.push_back({qint32(i), marks[size_t(i)]});
+    }
+    return out;
+}
+
+} // namespace torvane

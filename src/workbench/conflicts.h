@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/filesystem.h"
+#include "workbench/renamerun.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace torvane {
+
+// Why the rename run would refuse a ticked row's new name.
+enum class Conflict : quint8 {
+    None,
+    SameName,    // an earlier ticked row gets the same name (`by`)
+    NameTaken,   // an entry that keeps its name has it: row `by`, or an entry not listed (-1)
+    BadName,     // empty, "/" or NUL, "." or "..", or text that file names cannot hold
+    TooLong,     // longer than the folder's file system allows
+    LogName,     // of log form: it would pass for a rename log
+    NotLoggable, // the rename log cannot hold it, and logging is on
+    KeptAsLog,   // the file passes for a rename log: the run leaves its name as it is
+};
+
+struct RowConflict
+{
+    Conflict reason = Conflict::None;
+    qint32 by = -1; // the other row concerned, for SameName and NameTaken
+    bool operator==(const RowConflict &) const = default;
+};
+
+struct MarkedRow
+{
+    qint32 row = 0;
+    RowConflict conflict;
+    bool operator==(const MarkedRow &) const = default;
+};
+
+// The marked rows of a preview, in row order; the other rows are fine.
+struct ConflictMarks
+{
+    std::vector<MarkedRow> marked;
+
+    qsizetype count() const { return qsizetype(marked.size()); }
+    RowConflict at(qsizetype row) const;
+};
+
+// The entries of one folder as its file system compares names, and the rows of one listing of
+// the folder among them. Made once for a reading of the folder and a listing; each check of a
+// preview then costs about one hash lookup per ticked row.
+class NameConflicts
+{
+public:
+    // `files` and `others`: every entry of the folder (files; folders and links), listed or not;
+    // `listing`: the names of the preview's rows, each one of `files`. A listing taken from
+    // `files` in their order, sharing their text, is matched to them without a lookup.
+    NameConflicts(const QString &folder, const QStringList &files, const QStringList &others,
+                  const QStringList &listing, const FolderNaming &naming);
+    // The same for another reading or listing, in the memory the object has: fresh memory of
+    // this size costs about as much as the work.
+    void reset(const QString &folder, const QStringList &files, const QStringList &others,
+               const QStringList &listing, const FolderNaming &naming);
+
+    const QStringList &listing() const { return m_listing; }
+    const FolderNaming &naming() const { return m_naming; }
+
+    // Marks each ticked row whose new name the run would refuse for a reason of names. A name
+    // held by another ticked row is free when that row is renamed away (a chain or a cycle,
+    // which the run carries out), and taken when that row keeps its name; among ticked rows
+    // with the same new name the first in listing order wins. Linear in the rows. Uses the
+    // object's table for its work, so one object is not checked on two threads at once.
+    ConflictMarks check(const QStringList &newNames, const std::vector<bool> &ticked, LogMode log);
+
+private:
+    quint64 hashOf(QStringView name) const;
+    bool sameName(QStringView a, QStringView b) const;
+    // The slot of `name`'s entry or claim, or of the empty slot where it would go.
+    qsizetype find(QStringView name, quint64 hash, const QStringList &claims) const;
+
+    const QString &entry(qsizetype e) const
+    {
+        return e < m_files.size() ? m_files[e] : m_others[e - m_files.size()];
+    }
+    qsizetype entryCount() const { return m_files.size() + m_others.size(); }
+    // What the check needs of a row's current name.
+    void learnRow(qsizetype row, quint64 hash);
+
+    QStringList m_files;
+    QStringList m_others;
+    QStringList m_listing;
+    FolderNaming m_naming;
+    bool m_folderLoggable = true;
+    // Open addressing: the hash's high half beside an entry's index + 1; 0 is empty. A check
+    // adds the rows' claims of names and takes them out again.
+    std::vector<quint64> m_slots;
+    quint64 m_mask = 0;
+    std::vector<qint32> m_rowEntry; // for each row, its entry, or -1
+    std::vector<qint32> m_entryRow; // for each entry, its row, or -1
+    // What is known of each row's current name, read once: the names of a folder lie scattered
+    // in memory in sorted order, and reading each again would cost a cache miss a row.
+    std::vector<quint64> m_formerHash;
+    std::vector<bool> m_formerKeptAsLog;
+    std::vector<bool> m_formerValid;
+    std::vector<bool> m_formerLoggable;
+
+    // A check's working memory, kept for the next.
+    std::vector<quint64> m_hashes;   // of the rows' new names; 0 for rows that keep their names
+    std::vector<qint32> m_target;    // the entry holding a row's new name, -1 none, -2 kept
+    std::vector<qint32> m_claimant;  // the first row renamed to each entry's name
+    std::vector<qsizetype> m_claims; // slots of claims of names no entry has
+    std::vector<qint32> m_kept;      // rows found to keep their names, to follow up
+    std::vector<RowConflict> m_marks;
+};
+
+} // namespace torvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "workbench/renamerun.h"
+
+#include <QStringView>
+
+namespace torvane {
+
+// What the rename run asks of each row before it renames a file; the preview's conflict check
+// asks the same, so that what it marks is what the run refuses.
+
+// The run renames the row's file: it is ticked, is no rename log, and its name changes.
+bool rowNeedsRename(bool ticked, QStringView formerName, QStringView newName);
+inline bool needsRename(const RenameRow &row)
+{
+    return rowNeedsRename(row.ticked, row.formerName, row.newName);
+}
+
+// A new name of log form would make a user's file pass for a log: Undo would take it as the
+// latest run and log deletion would delete it.
+bool namesValid(QStringView formerName, QStringView newName);
+inline bool validNames(const RenameRow &row)
+{
+    return namesValid(row.formerName, row.newName);
+}
+
+// A name of plain characters: printable ASCII but "/" and "=", blanks only inside, and
+// where file names and the rename log are in UTF-8 also other text without lone surrogates;
+// not "." or "..". Such a name passes isValidFileName, readsBackAsKey and logCanWrite, found
+// in one pass; a name that is not plain may pass them too. A preview asks it of every new name.
+bool isPlainName(QStringView name);
+
+} // namespace torvane

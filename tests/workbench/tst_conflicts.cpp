@@ -1,0 +1,340 @@
+#include "renamelog/renamelog.h"
+#include "support/testdir.h"
+#include "workbench/conflicts.h"
+#include "workbench/folderlisting.h"
+#include "workbench/namerules.h"
+#include "workbench/renamerows.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString reasonWord(Conflict reason)
+{
+    switch (reason) {
+    case Conflict::None:
+        return u"none"_s;
+    case Conflict::SameName:
+        return u"same"_s;
+    case Conflict::NameTaken:
+        return u"taken"_s;
+    case Conflict::BadName:
+        return u"bad"_s;
+    case Conflict::TooLong:
+        return u"long"_s;
+    case Conflict::LogName:
+        return u"logname"_s;
+    case Conflict::NotLoggable:
+        return u"unloggable"_s;
+    case Conflict::KeptAsLog:
+        return u"keptlog"_s;
+    }
+    return {};
+}
+
+// The marks as "row reason" or, where another row is concerned, "row reason by".
+QStringList described(const ConflictMarks &marks)
+{
+    QStringList out;
+    for (const MarkedRow &m : marks.marked) {
+        QString line = QString::number(m.row) + u' ' + reasonWord(m.conflict.reason);
+        if (m.conflict.reason == Conflict::SameName || m.conflict.reason == Conflict::NameTaken)
+            line += u' ' + QString::number(m.conflict.by);
+        out.append(line);
+    }
+    return out;
+}
+
+// Rows written "former>new", unticked with a leading "-".
+struct Rows
+{
+    QStringList listing;
+    QStringList newNames;
+    std::vector<bool> ticked;
+};
+
+Rows parse(const QStringList &rows)
+{
+    Rows out;
+    for (QString row : rows) {
+        const bool ticked = !row.startsWith(u'-');
+        if (!ticked)
+            row.remove(0, 1);
+        const qsizetype arrow = row.indexOf(u'>');
+        out.listing.append(row.left(arrow));
+        out.newNames.append(row.mid(arrow + 1));
+        out.ticked.push_back(ticked);
+    }
+    return out;
+}
+
+// Checks with the listing sharing the folder's names, as a listing does, or made apart from
+// them, so that its rows are looked up.
+ConflictMarks check(const QStringList &rows, const QStringList &others, bool folds, LogMode log,
+                    bool shared = true)
+{
+    const Rows parsed = parse(rows);
+    FolderNaming naming;
+    naming.foldsCase = folds;
+    QStringList files;
+    for (const QString &name : parsed.listing)
+        files.append(shared ? name : QString(name.constData(), name.size()));
+    NameConflicts conflicts(u"/folder"_s, files, others, parsed.listing, naming);
+    return conflicts.check(parsed.newNames, parsed.ticked, log);
+}
+
+} // namespace
+
+class ConflictsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void marks_data();
+    void marks();
+    void nameLength_data();
+    void nameLength();
+    void checkedAgainAfterChanges();
+    void plainNamesPassTheRunsTests();
+    void folderNamingFromTheDisk();
+    void runRefusesNoUnmarkedRowForItsName();
+};
+
+void ConflictsTest::marks_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("others"); // entries of the folder that are not listed
+    QTest::addColumn<bool>("folds");
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    const auto row = [](const char *tag, QStringList rows, QStringList others, bool folds,
+                        bool logged, QStringList expected) {
+        QTest::newRow(tag) << rows << others << folds << logged << expected;
+    };
+    row("distinct names", {u"a.txt>A.Txt"_s, u"b.txt>B.Txt"_s}, none, false, true, none);
+    row("a new extension onto a name that stays",
+        {u"x.jpg>x.png"_s, u"x.png>x.png"_s, u"y.gif>x.png"_s}, none, false, true,
+        {u"0 taken 1"_s, u"2 taken 1"_s});
+    row("three share one name", {u"a>n"_s, u"b>n"_s, u"c>n"_s}, none, false, true,
+        {u"1 same 0"_s, u"2 same 0"_s});
+    row("unticked rows are never marked", {u"-a>n"_s, u"-b>n"_s}, none, false, true, none);
+    row("an unticked row keeps its name", {u"a>b"_s, u"-b>c"_s}, none, false, true,
+        {u"0 taken 1"_s});
+    row("a row whose name stays keeps it", {u"a>b"_s, u"b>b"_s}, none, false, true,
+        {u"0 taken 1"_s});
+    row("an entry not listed keeps its name", {u"a>b"_s}, {u"b"_s}, false, true, {u"0 taken -1"_s});
+    row("chain", {u"a>b"_s, u"b>c"_s}, none, false, true, none);
+    row("chain written backwards", {u"b>c"_s, u"a>b"_s}, none, false, true, none);
+    row("swap", {u"a>b"_s, u"b>a"_s}, none, false, true, none);
+    row("three in a cycle",
+        {u"00001.Jpg>00003.Jpg"_s, u"00002.Jpg>00002.Jpg"_s, u"00003.Jpg>00001.Jpg"_s}, none, false,
+        true, none);
+    row("a chain ending at a kept name fails all along", {u"a>b"_s, u"b>c"_s, u"c>d"_s}, {u"d"_s},
+        false, true, {u"0 taken 1"_s, u"1 taken 2"_s, u"2 taken -1"_s});
+    row("a row that loses its name keeps the one it has", {u"a>x"_s, u"b>x"_s, u"c>b"_s}, none,
+        false, true, {u"1 same 0"_s, u"2 taken 1"_s});
+    row("every claimant of a kept name is told so", {u"a>x"_s, u"b>x"_s}, {u"x"_s}, false, true,
+        {u"0 taken -1"_s, u"1 taken -1"_s});
+    row("a row refused for its name keeps its own", {u"a>b/c"_s, u"d>a"_s}, none, false, true,
+        {u"0 bad"_s, u"1 taken 0"_s});
+    row("a refused row claims nothing", {u"p\nq>x"_s, u"r>x"_s}, none, false, true,
+        {u"0 unloggable"_s});
+    row("dot, dot-dot, empty and NUL",
+        {u"a>."_s, u"b>.."_s, u"c>"_s, QString(u"d>x"_s + QChar(0) + u"y"_s)}, none, false, true,
+        {u"0 bad"_s, u"1 bad"_s, u"2 bad"_s, u"3 bad"_s});
+    row("lone surrogate", {QString(u"a>x"_s + QChar(0xD800))}, none, false, false, {u"0 bad"_s});
+    row("log form in any case", {u"a>Rename.log"_s, u"b>RENAME12.LOG"_s, u"c>Rename01.log"_s}, none,
+        false, true, {u"0 logname"_s, u"1 logname"_s});
+    row("a log is left as it is",
+        {u"Rename.log>Rename.Log"_s, u"old_RENAME_list.LOG>x"_s, u"catalog>Catalog"_s,
+         u"Rename.log>Rename.log"_s},
+        none, false, true, {u"0 keptlog"_s, u"1 keptlog"_s});
+    row("what the log cannot hold", {u"a>b=c"_s, u"d>e "_s, u"f>g\nh"_s, u"i>j k"_s}, none, false,
+        true, {u"0 unloggable"_s, u"1 unloggable"_s, u"2 unloggable"_s});
+    row("the same names without a log", {u"a>b=c"_s, u"d>e "_s, u"f>g\nh"_s}, none, false, false,
+        none);
+    row("case apart where case counts", {u"a>X"_s, u"b>x"_s}, {u"Y"_s, u"c"_s}, false, true, none);
+    row("case folded", {u"a>X"_s, u"b>x"_s, u"c>y"_s}, {u"Y"_s}, true, true,
+        {u"1 same 0"_s, u"2 taken -1"_s});
+    row("a change of case alone where case is folded", {u"a.txt>A.TXT"_s, u"b.txt>B.txt"_s}, none,
+        true, true, none);
+    row("a change of case alone keeps the name from an earlier row",
+        {u"a.txt>b.TXT"_s, u"B.txt>b.txt"_s}, none, true, true, {u"0 taken 1"_s});
+    row("and from a later one", {u"B.txt>b.txt"_s, u"c.txt>b.TXT"_s}, none, true, true,
+        {u"1 taken 0"_s});
+    row("swap of case-folded names", {u"a>B"_s, u"b>A"_s}, none, true, true, none);
+}
+
+void ConflictsTest::marks()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, others);
+    QFETCH(bool, folds);
+    QFETCH(bool, logged);
+    QFETCH(QStringList, expected);
+    const LogMode log = logged ? LogMode::On : LogMode::Off;
+    const ConflictMarks marks = check(rows, others, folds, log);
+    QCOMPARE(described(marks), expected);
+    QCOMPARE(marks.count(), expected.size());
+    QCOMPARE(described(check(rows, others, folds, log, false)), expected);
+}
+
+void ConflictsTest::nameLength_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxUnits");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("255 bytes") << QString(255, u'a') << 0 << true;
+    QTest::newRow("256 bytes") << QString(256, u'a') << 0 << false;
+    QTest::newRow("85 kanji, 255 bytes") << QString(85, u'写') << 0 << true;
+    QTest::newRow("86 kanji, 258 bytes") << QString(86, u'写') << 0 << false;
+    QTest::newRow("86 kanji where units count") << QString(86, u'写') << 255 << true;
+    QTest::newRow("256 units where units count") << QString(256, u'写') << 255 << false;
+}
+
+void ConflictsTest::nameLength()
+{
+    QFETCH(QString, name);
+    QFETCH(int, maxUnits);
+    QFETCH(bool, fits);
+    FolderNaming naming;
+    naming.maxNameUnits = maxUnits;
+    if (maxUnits)
+        naming.maxNameBytes = 255 * 6;
+    NameConflicts conflicts(u"/folder"_s, {u"a"_s}, {}, {u"a"_s}, naming);
+    const ConflictMarks marks = conflicts.check({name}, {true}, LogMode::On);
+    QCOMPARE(marks.at(0).reason, fits ? Conflict::None : Conflict::TooLong);
+}
+
+void ConflictsTest::checkedAgainAfterChanges()
+{
+    // One object answers for every preview of its listing: new names, ticks, the log box.
+    FolderNaming naming;
+    NameConflicts conflicts(u"/folder"_s, {u"a"_s, u"b"_s, u"c"_s}, {}, {u"a"_s, u"b"_s, u"c"_s},
+                            naming);
+    QCOMPARE(described(conflicts.check({u"x"_s, u"x"_s, u"c"_s}, {true, true, true}, LogMode::On)),
+             QStringList{u"1 same 0"_s});
+    QCOMPARE(described(conflicts.check({u"x"_s, u"x"_s, u"c"_s}, {false, true, true}, LogMode::On)),
+             QStringList());
+    QCOMPARE(described(conflicts.check({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}, LogMode::On)),
+             (QStringList{u"0 taken 1"_s, u"1 taken 2"_s, u"2 unloggable"_s}));
+    QCOMPARE(
+        described(conflicts.check({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}, LogMode::Off)),
+        QStringList());
+    QCOMPARE(described(conflicts.check({u"b"_s, u"x"_s, u"x"_s}, {true, true, true}, LogMode::On)),
+             (QStringList{u"2 same 1"_s}));
+}
+
+void ConflictsTest::plainNamesPassTheRunsTests()
+{
+    // The check takes a plain name's tests as passed; they must be.
+    const QString alphabet = u"aZ09._-=/ \t\r\n~写真é\U0001F600"_s + QChar(0xD800) + QChar(0) +
+                             QChar(0x7F) + QChar(0xFEFF);
+    QRandomGenerator random(14);
+    int plain = 0;
+    for (int n = 0; n < 20000; ++n) {
+        QString name;
+        const int length = random.bounded(0, 6);
+        for (int k = 0; k < length; ++k)
+            name += alphabet[random.bounded(int(alphabet.size()))];
+        if (!isPlainName(name))
+            continue;
+        ++plain;
+        QVERIFY2(isValidFileName(name) && readsBackAsKey(name) && logCanWrite(name),
+                 qPrintable(name));
+    }
+    QVERIFY(plain > 1000);
+    QVERIFY(!isPlainName(u"."_s) && !isPlainName(u".."_s) && !isPlainName(u"a "_s));
+    QVERIFY(isPlainName(u"写真 1.Jpg"_s));
+}
+
+void ConflictsTest::folderNamingFromTheDisk()
+{
+    TestDir dir;
+    dir.createFile(u"Photo.jpg"_s);
+    dir.createFolder(u"sub"_s);
+    FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, {});
+    QCOMPARE(listing.setFolder(dir.path()).ok(), true);
+    const auto &snapshot = *listing.snapshot();
+    // A folder is no file, yet it holds its name.
+    QCOMPARE(snapshot.names, QStringList{u"Photo.jpg"_s});
+    QCOMPARE(snapshot.others, QStringList{u"sub"_s});
+    QVERIFY(snapshot.naming.maxNameBytes >= 255);
+    // The temporary folder is on a file system that tells case apart, as the test machines'.
+    QCOMPARE(snapshot.naming.foldsCase, false);
+    NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
+                            snapshot.naming);
+    QCOMPARE(described(conflicts.check({u"sub"_s}, {true}, LogMode::On)),
+             QStringList{u"0 taken -1"_s});
+}
+
+void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
+{
+    // Random folders and rules, marked rows unticked: the run refuses no row for a reason of
+    // names, but where a chain or a cycle needs an order of renames that it does not take.
+    QRandomGenerator random(1414);
+    const QStringList stems{u"a"_s, u"A"_s, u"b"_s,    u"00001"_s,  u"00002"_s,
+                            u"x"_s, u"X"_s, u"写真"_s, u"Rename"_s, u".h"_s};
+    const QStringList extensions{u".jpg"_s, u".JPG"_s, u".Jpg"_s, u".txt"_s, u""_s, u".log"_s};
+    for (int round = 0; round < 100; ++round) {
+        TestDir dir;
+        QStringList names;
+        for (int n = random.bounded(2, 9); n > 0; --n)
+            names.append(stems[random.bounded(int(stems.size()))] +
+                         extensions[random.bounded(int(extensions.size()))]);
+        names.removeDuplicates();
+        dir.createNamed(names);
+        if (random.bounded(3) == 0 && !names.contains(u"00001.Jpg"_s))
+            dir.createFolder(u"00001.Jpg"_s);
+        FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, {});
+        QVERIFY(listing.setFolder(dir.path()).ok());
+        const auto &snapshot = *listing.snapshot();
+        const NameRule rule = std::array{
+            NameRule::Upper,  NameRule::Lower,     NameRule::Number, NameRule::NewExtension,
+            NameRule::Prefix, NameRule::DropFirst, NameRule::Capital}[random.bounded(7)];
+        const RuleTexts texts{std::array{u"jpg"_s, u"Jpg"_s, u""_s}[random.bounded(3)],
+                              std::array{u"A"_s, u""_s, u"x="_s}[random.bounded(3)]};
+        const QStringList newNames =
+            previewNames(listing.names(), rule, ExtensionRule(random.bounded(3)), texts);
+        std::vector<bool> ticked;
+        for (qsizetype i = 0; i < newNames.size(); ++i)
+            ticked.push_back(random.bounded(5) != 0);
+        NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
+                                snapshot.naming);
+        const ConflictMarks marks = conflicts.check(newNames, ticked, LogMode::On);
+
+        QList<RenameRow> rows;
+        for (qsizetype i = 0; i < newNames.size(); ++i) {
+            const bool runs = ticked[size_t(i)] && marks.at(i).reason == Conflict::None;
+            rows.append({listing.name(i), newNames[i], runs});
+        }
+        const RenameRunResult result = runRenames(dir.path(), rows, LogMode::On);
+        QVERIFY(!result.stoppedBy);
+        for (const RenameFailure &failure : result.failures) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const RenameRow &r) {
+                return r.formerName == failure.formerName;
+            });
+            const QString why =
+                u"%1 > %2: %3"_s.arg(row->formerName, row->newName, failure.result.text());
+            QVERIFY2(failure.result.code == EEXIST, qPrintable(why));
+            // Held by another row that the run renames away: a chain or a cycle, which needs
+            // an order of renames or a temporary name.
+            bool waits = false;
+            for (const RenameRow &other : rows)
+                waits = waits ||
+                        (&other != &*row && needsRename(other) && other.formerName == row->newName);
+            QVERIFY2(waits, qPrintable(why));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(ConflictsTest)
+#include "tst_conflicts.moc"
