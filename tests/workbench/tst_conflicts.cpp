@@ -4,6 +4,7 @@
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 #include "workbench/renamerows.h"
+#include "workbench/undo.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -278,32 +279,41 @@ void ConflictsTest::folderNamingFromTheDisk()
 
 void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
 {
-    // Random folders and rules, marked rows unticked: the run refuses no row for a reason of
-    // names, but where a chain or a cycle needs an order of renames that it does not take.
+    // Random folders and rules, marked rows unticked: the run refuses no row, and Undo takes the
+    // run back. A third of the rounds give the files each other's names, in chains and cycles.
     QRandomGenerator random(1414);
     const QStringList stems{u"a"_s, u"A"_s, u"b"_s,    u"00001"_s,  u"00002"_s,
                             u"x"_s, u"X"_s, u"写真"_s, u"Rename"_s, u".h"_s};
     const QStringList extensions{u".jpg"_s, u".JPG"_s, u".Jpg"_s, u".txt"_s, u""_s, u".log"_s};
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 150; ++round) {
         TestDir dir;
         QStringList names;
         for (int n = random.bounded(2, 9); n > 0; --n)
             names.append(stems[random.bounded(int(stems.size()))] +
                          extensions[random.bounded(int(extensions.size()))]);
         names.removeDuplicates();
-        dir.createNamed(names);
+        for (const QString &name : names)
+            dir.createFile(name, name.toUtf8());
         if (random.bounded(3) == 0 && !names.contains(u"00001.Jpg"_s))
             dir.createFolder(u"00001.Jpg"_s);
         FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, {});
         QVERIFY(listing.setFolder(dir.path()).ok());
         const auto &snapshot = *listing.snapshot();
-        const NameRule rule = std::array{
-            NameRule::Upper,  NameRule::Lower,     NameRule::Number, NameRule::NewExtension,
-            NameRule::Prefix, NameRule::DropFirst, NameRule::Capital}[random.bounded(7)];
-        const RuleTexts texts{std::array{u"jpg"_s, u"Jpg"_s, u""_s}[random.bounded(3)],
-                              std::array{u"A"_s, u""_s, u"x="_s}[random.bounded(3)]};
-        const QStringList newNames =
-            previewNames(listing.names(), rule, ExtensionRule(random.bounded(3)), texts);
+        QStringList newNames;
+        if (round % 3 == 0) {
+            newNames = listing.names();
+            for (qsizetype i = newNames.size() - 1; i > 0; --i)
+                newNames.swapItemsAt(i, random.bounded(int(i) + 1));
+            if (random.bounded(2) == 0)
+                newNames[random.bounded(int(newNames.size()))] = u"new.jpg"_s;
+        } else {
+            const NameRule rule = std::array{
+                NameRule::Upper,  NameRule::Lower,     NameRule::Number, NameRule::NewExtension,
+                NameRule::Prefix, NameRule::DropFirst, NameRule::Capital}[random.bounded(7)];
+            const RuleTexts texts{std::array{u"jpg"_s, u"Jpg"_s, u""_s}[random.bounded(3)],
+                                  std::array{u"A"_s, u""_s, u"x="_s}[random.bounded(3)]};
+            newNames = previewNames(listing.names(), rule, ExtensionRule(random.bounded(3)), texts);
+        }
         std::vector<bool> ticked;
         for (qsizetype i = 0; i < newNames.size(); ++i)
             ticked.push_back(random.bounded(5) != 0);
@@ -312,27 +322,30 @@ void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
         const ConflictMarks marks = conflicts.check(newNames, ticked, LogMode::On);
 
         QList<RenameRow> rows;
+        QString shown;
         for (qsizetype i = 0; i < newNames.size(); ++i) {
             const bool runs = ticked[size_t(i)] && marks.at(i).reason == Conflict::None;
             rows.append({listing.name(i), newNames[i], runs});
+            shown +=
+                u"%1 > %2%3; "_s.arg(listing.name(i), newNames[i], runs ? u""_s : u" (not run)"_s);
         }
+        const QStringList start = dir.entries();
         const RenameRunResult result = runRenames(dir.path(), rows, LogMode::On);
-        QVERIFY(!result.stoppedBy);
-        for (const RenameFailure &failure : result.failures) {
-            const auto row = std::find_if(rows.begin(), rows.end(), [&](const RenameRow &r) {
-                return r.formerName == failure.formerName;
-            });
-            const QString why =
-                u"%1 > %2: %3"_s.arg(row->formerName, row->newName, failure.result.text());
-            QVERIFY2(failure.result.code == EEXIST, qPrintable(why));
-            // Held by another row that the run renames away: a chain or a cycle, which needs
-            // an order of renames or a temporary name.
-            bool waits = false;
-            for (const RenameRow &other : rows)
-                waits = waits ||
-                        (&other != &*row && needsRename(other) && other.formerName == row->newName);
-            QVERIFY2(waits, qPrintable(why));
+        QVERIFY2(!result.stoppedBy, qPrintable(shown));
+        for (const RenameFailure &failure : result.failures)
+            QVERIFY2(false, qPrintable(failure.formerName + u": "_s + failure.result.text() +
+                                       u" in "_s + shown));
+        // Every file has the name its row gave it, with its own bytes.
+        for (const RenameRow &row : rows) {
+            const QString now =
+                row.ticked && !isSkippedAsLog(row.formerName) ? row.newName : row.formerName;
+            QCOMPARE(dir.read(now), row.formerName.toUtf8());
         }
+        if (result.logPath.isEmpty())
+            continue;
+        const UndoResult undone = undoRenames(dir.path(), result.logPath);
+        QVERIFY2(undone.left.isEmpty(), qPrintable(shown));
+        QCOMPARE(dir.entries(), start);
     }
 }
 
