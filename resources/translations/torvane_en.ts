@@ -246,7 +246,7 @@
     </message>
     <message>
         <source>RenameLog と同じ形の名前にはできません</source>
-        <translation>a name of the RenameLog's form cannot be given</translation>
+        <translation>a name of the RenameLog&apos;s form cannot be given</translation>
     </message>
     <message>
         <source>RenameLog に書けない名前です（「=」、末尾の空白、改行など）</source>
@@ -258,11 +258,15 @@
     </message>
     <message>
         <source>%1 件の新しい名前は使えません（理由は行のヒントに）</source>
-        <translation>%1 new names cannot be given (the reason is in each row's tip)</translation>
+        <translation>%1 new names cannot be given (the reason is in each row&apos;s tip)</translation>
     </message>
     <message>
         <source>取り消したので、残りの %1 ページは元のままです。</source>
         <translation>Cancelled: the other %1 pages are as they were.</translation>
+    </message>
+    <message>
+        <source>フォルダー「%1」を開けません（%2）</source>
+        <translation>The folder “%1” cannot be opened (%2)</translation>
     </message>
 </context>
 <context>

@@ -470,12 +470,16 @@ void Mainform::setWorkingFolder()
     ++m_workingFolderRuns;
     // A step that fails ends it without a message; what was done before stays. A folder that is
     // there but cannot be listed puts the program's folder into the box.
-    auto failed = [this](const FsResult &result) {
+    // The status line says why the lists did not follow the box, until a folder opens.
+    const QString typed = Text1->text();
+    auto failed = [this, &typed](const FsResult &result) {
         if (result.ok())
             return false;
         keepPreviewInStep();
         if (result.error == FsError::Access)
             Text1->setText(programFolder());
+        m_folderProblem = Messages::folderNotOpened(typed, result);
+        showStatus();
         return true;
     };
     if (failed(m_file1.setFolder(Text1->text())))
@@ -492,6 +496,7 @@ void Mainform::setWorkingFolder()
     Combo1->setCurrentIndex(0);
     if (failed(applyType()))
         return;
+    m_folderProblem.clear();
     getNfilename();
 }
 
@@ -553,7 +558,8 @@ void Mainform::markConflicts()
     if (!snapshot || m_preview->rowCount() != files.size()) {
         m_conflictsSnapshot.reset();
         m_preview->setMarks({});
-        showStatus({});
+        m_conflictCount.clear();
+        showStatus();
         return;
     }
     if (!m_conflicts) {
@@ -568,13 +574,17 @@ void Mainform::markConflicts()
         m_conflictsSnapshot = snapshot;
     }
     ConflictMarks marks = m_conflicts->check(m_preview->names(), m_preview->ticks(), logMode());
-    showStatus(Messages::conflictCount(marks.count()));
+    m_conflictCount = Messages::conflictCount(marks.count());
+    showStatus();
     m_preview->setMarks(std::move(marks));
 }
 
-void Mainform::showStatus(const QString &text)
+void Mainform::showStatus()
 {
+    // A folder that did not open matters most: what the lists show is not what the box says.
+    const QString text = m_folderProblem.isEmpty() ? m_conflictCount : m_folderProblem;
     m_statusLine->setText(text);
+    m_statusLine->setToolTip(text);
 }
 
 QString Mainform::statusText() const

@@ -76,8 +76,8 @@ public:
     // How often setWorkingFolder has run; for tests of what starts it.
     int workingFolderRuns() const { return m_workingFolderRuns; }
 
-    // The status line under the window's fixed area; empty text clears it.
-    void showStatus(const QString &text);
+    // The status line under the window's fixed area: why the last folder did not open, or
+    // else how many rows are marked.
     QString statusText() const;
 
     // Controls, named as the window's design names them.
@@ -144,7 +144,10 @@ private:
     FolderListing File3;
     NameListModel *m_files = nullptr;
     PreviewModel *m_preview = nullptr;
+    void showStatus();
     QLabel *m_statusLine = nullptr;
+    QString m_folderProblem;
+    QString m_conflictCount;
     // The folder's names for the conflict check, made for one reading and one listing.
     std::unique_ptr<NameConflicts> m_conflicts;
     std::shared_ptr<const FolderSnapshot> m_conflictsSnapshot;

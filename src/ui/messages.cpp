@@ -132,6 +132,11 @@ QString Messages::conflictCount(qsizetype rows)
     return tr("%1 件の新しい名前は使えません（理由は行のヒントに）").arg(rows);
 }
 
+QString Messages::folderNotOpened(const QString &folder, const FsResult &result)
+{
+    return tr("フォルダー「%1」を開けません（%2）").arg(QDir::toNativeSeparators(folder), reason(result));
+}
+
 QString Messages::undo(const UndoResult &result)
 {
     switch (result.status) {

@@ -31,6 +31,8 @@ public:
     // Why the run would refuse a row of the preview, and how many rows it would refuse.
     static QString conflict(const RowConflict &conflict);
     static QString conflictCount(qsizetype rows);
+    // For the status line: the folder typed could not be opened.
+    static QString folderNotOpened(const QString &folder, const FsResult &result);
 
     // The link-repair window: no log in the folder, no page, the count of places repaired, the
     // links the page's encoding kept from being repaired, and why a page was left as it was.

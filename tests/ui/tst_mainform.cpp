@@ -214,6 +214,13 @@ void MainformTest::startFolder()
     QCOMPARE(w.file1().folder() == dir.filePath(given), opens);
     QCOMPARE(w.file1().names().size() == 1, opens);
     QCOMPARE(shell.messages, QStringList());
+    // Why the lists did not follow, in the status line only, until a folder opens.
+    QCOMPARE(w.statusText(), opens ? QString() : typed.statusText());
+    QCOMPARE(
+        w.statusText().startsWith(u"フォルダー「"_s + dir.filePath(given) + u"」を開けません（"_s),
+        !opens);
+    openFolder(w, dir.filePath(u"photos"_s));
+    QCOMPARE(w.statusText(), QString());
 }
 
 void MainformTest::folderAccessError_data()
