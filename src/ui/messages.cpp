@@ -134,7 +134,8 @@ QString Messages::conflictCount(qsizetype rows)
 
 QString Messages::folderNotOpened(const QString &folder, const FsResult &result)
 {
-    return tr("フォルダー「%1」を開けません（%2）").arg(QDir::toNativeSeparators(folder), reason(result));
+    return tr("フォルダー「%1」を開けません（%2）")
+        .arg(QDir::toNativeSeparators(folder), reason(result));
 }
 
 QString Messages::undo(const UndoResult &result)
