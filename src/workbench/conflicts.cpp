@@ -269,7 +269,8 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         if (e < 0 || marks[size_t(i)].reason != Conflict::None || m_rowEntry[size_t(i)] == e)
             continue;
         const qint32 holder = m_entryRow[size_t(e)];
-        if (!renamedAway(holder)) {
+        // The run follows a chain by exact names: through another case, the name stays taken.
+        if (!renamedAway(holder) || (m_naming.foldsCase && m_listing.at(holder) != newNames[i])) {
             mark(i, Conflict::NameTaken, holder);
             m_kept.push_back(qint32(i));
         }

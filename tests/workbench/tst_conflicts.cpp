@@ -171,7 +171,14 @@ void ConflictsTest::marks_data()
         {u"a.txt>b.TXT"_s, u"B.txt>b.txt"_s}, none, true, true, {u"0 taken 1"_s});
     row("and from a later one", {u"B.txt>b.txt"_s, u"c.txt>b.TXT"_s}, none, true, true,
         {u"1 taken 0"_s});
-    row("swap of case-folded names", {u"a>B"_s, u"b>A"_s}, none, true, true, none);
+    // The run finds chains and cycles by exact names: one through another case stays.
+    row("swap through another case where case is folded", {u"a>B"_s, u"b>A"_s}, none, true, true,
+        {u"0 taken 1"_s, u"1 taken 0"_s});
+    row("chain through another case where case is folded", {u"a>B"_s, u"b>c"_s}, none, true, true,
+        {u"0 taken 1"_s});
+    row("the same chain where case counts", {u"a>B"_s, u"b>c"_s}, {u"B"_s}, false, true,
+        {u"0 taken -1"_s});
+    row("swap of exact names where case is folded", {u"a>b"_s, u"b>a"_s}, none, true, true, none);
 }
 
 void ConflictsTest::marks()
