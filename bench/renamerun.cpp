@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -73,6 +74,17 @@ int main(int argc, char **argv)
         rows.append({formerName(i), newName(i), true});
     }
 
+    // Told as the window's progress dialog is: a look at the clock for every file, an update of
+    // the dialog a few times a second.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastUpdate = 0;
+    const auto progress = [&](qint64, qint64) {
+        if (const qint64 now = clock.elapsed(); now - lastUpdate >= 50)
+            lastUpdate = now;
+        return true;
+    };
+
     std::vector<double> plain, bare, run, undo;
     for (int round = 0; round < 5; ++round) {
         ::sync();
@@ -88,14 +100,14 @@ int main(int argc, char **argv)
         ::sync();
 
         start = nowNs();
-        const RenameRunResult result = runRenames(folder, rows, LogMode::On);
+        const RenameRunResult result = runRenames(folder, rows, LogMode::On, progress);
         run.push_back(msSince(start));
         if (result.renamed.size() != count)
             return 1;
         ::sync();
 
         start = nowNs();
-        const UndoResult undone = undoRenames(folder, result.logPath);
+        const UndoResult undone = undoRenames(folder, result.logPath, progress);
         undo.push_back(msSince(start));
         if (undone.restored.size() != count || !undone.logDeleted)
             return 1;
@@ -115,8 +127,8 @@ int main(int argc, char **argv)
     std::printf("files: %d (medians of 5 rounds; ratios: median of each round's ratio)\n", count);
     std::printf("plain renameat2 loop: %8.1f ms\n", p);
     std::printf("rename run, no log:   %8.1f ms  (%.2fx)\n", b, ratio(bare));
-    std::printf("rename run with log:  %8.1f ms  (%.2fx)\n", r, ratio(run));
-    std::printf("undo of that run:     %8.1f ms  (%.2fx)\n", u, ratio(undo));
+    std::printf("rename run with log:  %8.1f ms  (%.2fx)  progress on\n", r, ratio(run));
+    std::printf("undo of that run:     %8.1f ms  (%.2fx)  progress on\n", u, ratio(undo));
 
     // Numbers in reverse: the run passes one file of each swap through a temporary name.
     QList<RenameRow> reverse;
