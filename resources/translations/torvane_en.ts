@@ -100,7 +100,7 @@
     </message>
     <message>
         <source>ほかに %1 個のファイルの名前を変えられませんでした。</source>
-        <translation>%1 more files could not be renamed.</translation>
+        <translation>Files not renamed besides these: %1.</translation>
     </message>
     <message>
         <source>名前の変更をここで止めました（%1）。これより後のファイルはそのままです。</source>
@@ -134,7 +134,7 @@
     </message>
     <message>
         <source>ほかに %1 個のファイルを戻せませんでした。</source>
-        <translation>%1 more files could not be renamed back.</translation>
+        <translation>Files not renamed back besides these: %1.</translation>
     </message>
     <message>
         <source>戻せなかったファイルの記録は %1 に残してあります。</source>
@@ -162,11 +162,11 @@
     </message>
     <message>
         <source>%1ヶ所修正しました。</source>
-        <translation>%1 places repaired.</translation>
+        <translation>Places repaired: %1.</translation>
     </message>
     <message>
         <source>文字コードとして正しくない %1 行は変更していません。</source>
-        <translation>%1 lines that are not valid text in the page&apos;s encoding were left unchanged.</translation>
+        <translation>Lines left unchanged, not valid text in the page's encoding: %1.</translation>
     </message>
     <message>
         <source>ページの文字コード (%1) で書けない名前は置き換えていません: </source>
@@ -206,11 +206,11 @@
     </message>
     <message>
         <source>修正できなかった %1 ページは元のままです。</source>
-        <translation>The %1 pages that could not be repaired are as they were.</translation>
+        <translation>Pages that could not be repaired, left as they were: %1.</translation>
     </message>
     <message>
         <source>ほかに %1 ページを修正できませんでした。</source>
-        <translation>%1 more pages could not be repaired.</translation>
+        <translation>Pages not repaired besides these: %1.</translation>
     </message>
     <message>
         <source>「%1」：</source>
@@ -218,7 +218,7 @@
     </message>
     <message>
         <source>ほかに %1 ページにも置き換えていないリンクがあります。</source>
-        <translation>%1 more pages also hold links that were not replaced.</translation>
+        <translation>Other pages also holding links that were not replaced: %1.</translation>
     </message>
     <message>
         <source>%1 ページ: %2</source>
@@ -258,11 +258,11 @@
     </message>
     <message>
         <source>%1 件の新しい名前は使えません（理由は行のヒントに）</source>
-        <translation>%1 new names cannot be given (the reason is in each row&apos;s tip)</translation>
+        <translation>Rows that cannot be renamed: %1 (the reason is in each row's tip)</translation>
     </message>
     <message>
         <source>取り消したので、残りの %1 ページは元のままです。</source>
-        <translation>Cancelled: the other %1 pages are as they were.</translation>
+        <translation>Cancelled; pages left as they were: %1.</translation>
     </message>
     <message>
         <source>フォルダー「%1」を開けません（%2）</source>

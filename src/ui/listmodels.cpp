@@ -92,11 +92,17 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (!marked)
             return {};
+        // A log keeps its name as it always has: a note, not a warning.
+        if (conflict.reason == Conflict::KeptAsLog) {
+            if (m_noteIcon.isNull())
+                m_noteIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+            return m_noteIcon;
+        }
         if (m_markIcon.isNull())
             m_markIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return m_markIcon;
     case Qt::BackgroundRole:
-        if (!marked)
+        if (!marked || conflict.reason == Conflict::KeptAsLog)
             return {};
         return markColour(QGuiApplication::palette());
     default:

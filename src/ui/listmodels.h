@@ -63,6 +63,7 @@ private:
     std::vector<bool> m_ticked;
     ConflictMarks m_marks;
     mutable QIcon m_markIcon;
+    mutable QIcon m_noteIcon;
 };
 
 // Keeps two lists whose rows belong together on the same row: a click or a mouse press on either

@@ -574,7 +574,7 @@ void Mainform::markConflicts()
         m_conflictsSnapshot = snapshot;
     }
     ConflictMarks marks = m_conflicts->check(m_preview->names(), m_preview->ticks(), logMode());
-    m_conflictCount = Messages::conflictCount(marks.count());
+    m_conflictCount = Messages::conflictCount(marks.refused());
     showStatus();
     m_preview->setMarks(std::move(marks));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace torvane {
@@ -42,6 +43,13 @@ struct ConflictMarks
     std::vector<MarkedRow> marked;
 
     qsizetype count() const { return qsizetype(marked.size()); }
+    // The rows the run refuses: all but those it leaves alone as logs, as it always has.
+    qsizetype refused() const
+    {
+        return std::count_if(marked.cbegin(), marked.cend(), [](const MarkedRow &m) {
+            return m.conflict.reason != Conflict::KeptAsLog;
+        });
+    }
     RowConflict at(qsizetype row) const;
 };
 

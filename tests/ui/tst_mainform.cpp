@@ -133,6 +133,12 @@ void MainformTest::typicalRunAndUndo()
              (QStringList{u"00001.Txt"_s, u"00003.Jpg"_s, u"b.txt"_s, u"Rename.log"_s}));
     QCOMPARE(ticks(*w), (QList<bool>{true, true, true, true}));
     QVERIFY(w->Undo->isEnabled());
+    // The log keeps its name, as a run leaves logs: noted in its row, not counted as refused.
+    const QModelIndex logRow = w->preview().index(3);
+    QVERIFY(w->preview().data(logRow, Qt::ToolTipRole).toString().contains(u"RenameLog"_s));
+    QVERIFY(!w->preview().data(logRow, Qt::DecorationRole).isNull());
+    QVERIFY(w->preview().data(logRow, Qt::BackgroundRole).isNull());
+    QCOMPARE(w->statusText(), QString());
 
     w->Undo->trigger();
     QCOMPARE(shell.messages, QStringList());
