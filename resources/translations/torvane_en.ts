@@ -166,7 +166,7 @@
     </message>
     <message>
         <source>文字コードとして正しくない %1 行は変更していません。</source>
-        <translation>Lines left unchanged, not valid text in the page's encoding: %1.</translation>
+        <translation>Lines left unchanged, not valid text in the page&apos;s encoding: %1.</translation>
     </message>
     <message>
         <source>ページの文字コード (%1) で書けない名前は置き換えていません: </source>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>%1 件の新しい名前は使えません（理由は行のヒントに）</source>
-        <translation>Rows that cannot be renamed: %1 (the reason is in each row's tip)</translation>
+        <translation>Rows that cannot be renamed: %1 (the reason is in each row&apos;s tip)</translation>
     </message>
     <message>
         <source>取り消したので、残りの %1 ページは元のままです。</source>
@@ -267,6 +267,10 @@
     <message>
         <source>フォルダー「%1」を開けません（%2）</source>
         <translation>The folder “%1” cannot be opened (%2)</translation>
+    </message>
+    <message>
+        <source>名前の変更を取り消しました。%1 から後のファイルはそのままです。</source>
+        <translation>Renaming cancelled. %1 and the files after it keep their names.</translation>
     </message>
 </context>
 <context>

@@ -89,7 +89,10 @@ QString Messages::renameRun(const RenameRunResult &result)
     if (count > listedLines)
         lines.append(
             tr("ほかに %1 個のファイルの名前を変えられませんでした。").arg(count - listedLines));
-    if (result.stoppedBy) {
+    if (result.stoppedBy && result.stoppedBy->result.code == ECANCELED) {
+        lines.append(tr("名前の変更を取り消しました。%1 から後のファイルはそのままです。")
+                         .arg(result.stoppedBy->formerName));
+    } else if (result.stoppedBy) {
         lines.append(notRenamed(result.stoppedBy->formerName));
         lines.append(tr("名前の変更をここで止めました（%1）。これより後のファイルはそのままです。")
                          .arg(reason(result.stoppedBy->result)));

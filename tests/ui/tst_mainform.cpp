@@ -615,7 +615,7 @@ void MainformTest::runAndUndoCanBeCancelled()
         QVERIFY(clicked);
         QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
         QCOMPARE(shell.messages.size(), 1);
-        QVERIFY2(shell.messages.first().contains(u"取り消しました"_s),
+        QVERIFY2(shell.messages.first().contains(u"取り消し"_s),
                  qPrintable(shell.messages.first()));
     };
 

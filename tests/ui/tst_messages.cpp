@@ -72,6 +72,14 @@ void MessagesTest::renameRun_data()
         << u"c.txt is not rename\n"
            u"名前の変更をここで止めました（ディスクに空きがありません）。これより後のファイルはそのままです。"_s;
 
+    RenameRunResult cancelled = clean;
+    cancelled.failures = {failure(u"a.txt"_s, EEXIST)};
+    cancelled.stoppedBy = failure(u"c.txt"_s, ECANCELED);
+    QTest::newRow("cancelled")
+        << cancelled
+        << u"a.txt is not rename\n"
+           u"名前の変更を取り消しました。c.txt から後のファイルはそのままです。"_s;
+
     RenameRunResult unsynced = clean;
     unsynced.logPath = u"/x/Rename3.log"_s;
     unsynced.logSync = FsResult::fromErrno(EIO);
