@@ -218,6 +218,7 @@ void HtmlformTest::cancelLeavesTheRestAsTheyWere()
     QCOMPARE(dir.read(u"site/one.html"_s), QByteArray("<img src=\"../pics/00001.Jpg\">\n"));
     QCOMPARE(dir.read(u"site/two.html"_s), page);
     QVERIFY(!dir.exists(u"site/two.htmlBKR"_s));
+    html->close();
 }
 
 void HtmlformTest::folderWithoutLog()
