@@ -11,10 +11,9 @@ int main(int argc, char *argv[])
     const auto translation = torvane::translationFor(QLocale::system());
     if (translation)
         QCoreApplication::installTranslator(translation.get());
-    // The description Torvane passes, so that it can be shown translated.
-    static const char *const description_ =
+    // The description Torvane passes, listed here for the translation tools.
+    [[maybe_unused]] static const char *const torvaneDescription =
         QT_TRANSLATE_NOOP("About", "ファイルネームの一括変更、Htmlのリンク修正をします。");
-    Q_UNUSED(description_);
     const QStringList arguments = QApplication::arguments();
     const QString line = arguments.mid(1).join(u' ');
     const QStringList pieces = line.split(u'/');

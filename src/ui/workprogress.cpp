@@ -47,9 +47,4 @@ bool WorkProgress::update(qint64 done, qint64 total)
     return !m_cancelled;
 }
 
-bool WorkProgress::cancelled() const
-{
-    return m_cancelled;
-}
-
 } // namespace torvane

@@ -20,7 +20,6 @@ public:
     // Told by the work how far it is; false once the user has cancelled. Cheap enough to be told
     // for every file: the dialog is updated a few times a second.
     bool update(qint64 done, qint64 total);
-    bool cancelled() const;
 
     // How long work must look like lasting before the dialog shows (ms); tests set 0.
     static inline int showAfter = 1000;
