@@ -181,11 +181,21 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
     m_hashes.assign(size_t(rows), 0);
     m_target.assign(size_t(rows), kept);
     for (qsizetype i = 0; i < rows; ++i) {
+        if (ticked[size_t(i)])
+            m_hashes[size_t(i)] = hashOf(newNames[i]);
+    }
+    // A row whose new name hashes as its current name is looked at closely, and the current names
+    // lie scattered in memory: fetched ahead, its name is there when the row comes.
+    constexpr qsizetype formerAhead = 16;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (const qsizetype j = i + formerAhead;
+            j < rows && m_hashes[size_t(j)] == m_formerHash[size_t(j)])
+            __builtin_prefetch(m_listing.at(j).constData());
         if (!ticked[size_t(i)])
             continue;
         const QString &former = m_listing.at(i);
         const QString &name = newNames[i];
-        const quint64 hash = hashOf(name);
+        const quint64 hash = m_hashes[size_t(i)];
         // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
         // at closely.
         const bool surely = !m_formerKeptAsLog[size_t(i)] && hash != m_formerHash[size_t(i)];
@@ -212,7 +222,6 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
             continue;
         }
         m_target[size_t(i)] = -1;
-        m_hashes[size_t(i)] = hash;
     }
 
     // Each renamed row claims its new name, in listing order.
