@@ -179,13 +179,10 @@ void Htmlform::activation()
 void Htmlform::run()
 {
     if (m_pages.size() > 1) {
-        SiteRepair repair;
-        {
-            WorkProgress progress(this, tr("ページのリンクを修正しています…"));
-            repair =
-                fixPages(m_pages, currentPaths(), formerNames(),
-                         [&](qint64 done, qint64 total) { return progress.update(done, total); });
-        }
+        const SiteRepair repair = withProgress(
+            this, tr("ページのリンクを修正しています…"), [&](const PageProgress &progress) {
+                return fixPages(m_pages, currentPaths(), formerNames(), progress);
+            });
         // One message for them all: a whole site must not mean a box for every page.
         m_shell.showMessage(this, Messages::pagesRepaired(repair));
         return;

@@ -675,13 +675,10 @@ void Mainform::renameRun()
     for (int i = 0; i < m_preview->rowCount(); ++i)
         rows.append({m_preview->names().at(i), m_preview->isTicked(i)});
     m_running = true;
-    RenameRunResult result;
-    {
-        WorkProgress progress(this, tr("ファイルの名前を変えています…"));
-        result =
-            runRenames(m_file1.folder(), m_file1.names(), rows, logMode(),
-                       [&](qint64 done, qint64 total) { return progress.update(done, total); });
-    }
+    const RenameRunResult result =
+        withProgress(this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
+            return runRenames(m_file1.folder(), m_file1.names(), rows, logMode(), progress);
+        });
     tell(Messages::renameRun(result));
     if (result.started) {
         letPendingEventsRun();
@@ -697,13 +694,10 @@ void Mainform::renameRun()
 
 void Mainform::undoCommand()
 {
-    UndoResult result;
-    {
-        WorkProgress progress(this, tr("ファイルの名前を戻しています…"));
-        result = undoLatestRun(File3.folder(), File3.names(), [&](qint64 done, qint64 total) {
-            return progress.update(done, total);
+    const UndoResult result =
+        withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
+            return undoLatestRun(File3.folder(), File3.names(), progress);
         });
-    }
     tell(Messages::undo(result));
     refreshListings();
     getNfilename();

@@ -30,4 +30,12 @@ private:
     bool m_cancelled = false;
 };
 
+// Runs `work`, handing it the callback that tells the progress dialog; the dialog is gone again
+// when its result comes back, before the window tells the user of it.
+template<typename Work> auto withProgress(QWidget *owner, const QString &label, Work &&work)
+{
+    WorkProgress progress(owner, label);
+    return work([&progress](qint64 done, qint64 total) { return progress.update(done, total); });
+}
+
 } // namespace torvane
