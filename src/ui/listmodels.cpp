@@ -126,6 +126,20 @@ Qt::ItemFlags PreviewModel::flags(const QModelIndex &index) const
     return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
 }
 
+QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.features &= ~QStyleOptionViewItem::HasDecoration;
+    plain.icon = {};
+    plain.decorationSize = {};
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    size.setHeight(style->sizeFromContents(QStyle::CT_ItemViewItem, &plain, {}, widget).height());
+    return size;
+}
+
 void pairRows(QListView *first, QListView *second)
 {
     const auto follow = [](QListView *from, QListView *to) {

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 class QListView;
 
@@ -64,6 +65,15 @@ private:
     ConflictMarks m_marks;
     mutable QIcon m_markIcon;
     mutable QIcon m_noteIcon;
+};
+
+// Draws the preview's rows, a mark's icon within the height of a row without one: the rows of
+// the preview stay in line with those of the file list beside it.
+class PreviewDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 // Keeps two lists whose rows belong together on the same row: a click or a mouse press on either

@@ -179,6 +179,10 @@ void Mainform::buildControls()
     List1->setGeometry(twips(4920, 480, 2415, 4080));
     List1->setUniformItemSizes(true);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A mark's icon no taller than the text, drawn within the row's height.
+    const int iconSide = List1->fontMetrics().ascent();
+    List1->setIconSize(QSize(iconSide, iconSide));
+    List1->setItemDelegate(new PreviewDelegate(List1));
     m_preview = new PreviewModel(this);
     List1->setModel(m_preview);
 

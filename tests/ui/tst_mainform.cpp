@@ -425,6 +425,11 @@ void MainformTest::conflictMarksFollowEveryChoice()
     QTest::keyClick(w->Text2, Qt::Key_Return);
     QCOMPARE(markedRows(*w), QStringList{u"2: a.gif\n2 行目と同じ名前になります"_s});
     QCOMPARE(w->statusText(), u"1 件の新しい名前は使えません（理由は行のヒントに）"_s);
+    // The mark's icon keeps to a row's height: the rows of both lists stay in line.
+    const auto rowHeight = [&](int row) {
+        return w->List1->sizeHintForIndex(w->preview().index(row)).height();
+    };
+    QCOMPARE(rowHeight(2), rowHeight(0));
 
     // The type JPG leaves a.png out of the preview; a.gif is free again.
     w->Combo1->setFocus();
