@@ -594,13 +594,15 @@ private:
                     pending.push_back(b.written.entries[size_t(pair)]);
             }
         };
-        collect(batch, t);
-        m_plan.unplan(batch, t);
+        // The batch ahead is planned on another thread in the same names: it is waited for
+        // before any is taken back, and the later plans are taken back first.
         if (ahead.valid()) {
             Batch next = ahead.get();
             collect(next, 0);
             m_plan.unplan(next, 0);
         }
+        collect(batch, t);
+        m_plan.unplan(batch, t);
         const FsResult back = m_plan.created() ? m_plan.takeBack(pending) : FsResult::success();
         // Entries of renames that did not happen may stay: no file may leave a temporary name
         // unlogged then, since an entry out of it tells Undo the file went in.
