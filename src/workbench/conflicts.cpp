@@ -64,9 +64,7 @@ void NameConflicts::reset(const QString &folder, const QStringList &files,
     m_entryRow.assign(size_t(entries), -1);
     m_rowEntry.assign(size_t(rows), -1);
     m_formerHash.resize(size_t(rows));
-    m_formerKeptAsLog.resize(size_t(rows));
-    m_formerValid.resize(size_t(rows));
-    m_formerLoggable.resize(size_t(rows));
+    m_facts.resize(size_t(rows));
 
     // One pass over the names, each read once: they lie scattered in memory.
     qsizetype row = 0;
@@ -105,9 +103,9 @@ void NameConflicts::learnRow(qsizetype row, quint64 hash)
 {
     const QString &name = m_listing.at(row);
     m_formerHash[size_t(row)] = hash;
-    m_formerKeptAsLog[size_t(row)] = isSkippedAsLog(name);
-    m_formerValid[size_t(row)] = isValidFileName(name);
-    m_formerLoggable[size_t(row)] = logCanWrite(name);
+    m_facts[size_t(row)] = (isSkippedAsLog(name) ? FormerKeptAsLog : 0) |
+                           (isValidFileName(name) ? FormerValid : 0) |
+                           (logCanWrite(name) ? FormerLoggable : 0);
 }
 
 quint64 NameConflicts::hashOf(QStringView name) const
@@ -170,70 +168,79 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
                                    LogMode log)
 {
     const qsizetype rows = std::min({m_listing.size(), newNames.size(), qsizetype(ticked.size())});
-    auto &marks = m_marks;
-    marks.assign(size_t(rows), {});
+    // A reason for every row, the other row only for marked rows: most rows have none.
+    m_reasons.assign(size_t(rows), Conflict::None);
+    m_by.resize(size_t(rows));
     const auto mark = [&](qsizetype row, Conflict reason, qint32 by = -1) {
-        marks[size_t(row)] = {reason, by};
+        m_reasons[size_t(row)] = reason;
+        m_by[size_t(row)] = by;
     };
 
-    // The rows the run renames, with the hashes of their new names; the others keep their names.
-    constexpr qint32 kept = -2;
-    m_hashes.assign(size_t(rows), 0);
-    m_target.assign(size_t(rows), kept);
+    // The hashes of the ticked rows' new names; 0 for the others, which keep their names.
+    m_hashes.resize(size_t(rows));
     for (qsizetype i = 0; i < rows; ++i) {
-        if (ticked[size_t(i)])
-            m_hashes[size_t(i)] = hashOf(newNames[i]);
+        const bool t = ticked[size_t(i)];
+        // Both while the name is in the cache.
+        m_hashes[size_t(i)] = t ? hashOf(newNames[i]) : 0;
+        m_facts[size_t(i)] = quint8((m_facts[size_t(i)] & ~NewPlain) |
+                                    (t && isPlainName(newNames[i]) ? NewPlain : 0));
     }
-    // A row whose new name hashes as its current name is looked at closely, and the current names
-    // lie scattered in memory: fetched ahead, its name is there when the row comes.
-    constexpr qsizetype formerAhead = 16;
-    for (qsizetype i = 0; i < rows; ++i) {
-        if (const qsizetype j = i + formerAhead;
-            j < rows && m_hashes[size_t(j)] == m_formerHash[size_t(j)])
-            __builtin_prefetch(m_listing.at(j).constData());
-        if (!ticked[size_t(i)])
-            continue;
+
+    // Whether the run renames a ticked row, or refuses or leaves it for a reason of its own names.
+    const auto renames = [&](qsizetype i) {
         const QString &former = m_listing.at(i);
         const QString &name = newNames[i];
-        const quint64 hash = m_hashes[size_t(i)];
+        const quint8 facts = m_facts[size_t(i)];
         // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
         // at closely.
-        const bool surely = !m_formerKeptAsLog[size_t(i)] && hash != m_formerHash[size_t(i)];
+        const bool surely =
+            !(facts & FormerKeptAsLog) && m_hashes[size_t(i)] != m_formerHash[size_t(i)];
         if (!surely && !rowNeedsRename(true, former, name)) {
             if (name != former)
                 mark(i, Conflict::KeptAsLog);
-            continue;
+            return false;
         }
         // A plain name passes the tests of text: what is left of them is of the former name,
         // known for each row.
-        const bool plain = isPlainName(name);
-        if (plain ? !m_formerValid[size_t(i)] || isLogName(name) : !namesValid(former, name)) {
+        const bool plain = facts & NewPlain;
+        if (plain ? !(facts & FormerValid) || isLogName(name) : !namesValid(former, name)) {
             const bool valid = isValidFileName(former) && isValidFileName(name);
             mark(i, valid ? Conflict::LogName : Conflict::BadName);
-            continue;
+            return false;
         }
         if (!m_naming.fits(name)) {
             mark(i, Conflict::TooLong);
-            continue;
+            return false;
         }
-        if (log == LogMode::On && !(m_folderLoggable && m_formerLoggable[size_t(i)] &&
+        if (log == LogMode::On && !(m_folderLoggable && (facts & FormerLoggable) &&
                                     (plain || (readsBackAsKey(name) && logCanWrite(name))))) {
             mark(i, Conflict::NotLoggable);
+            return false;
+        }
+        return true;
+    };
+
+    // Each renamed row claims its new name, in listing order: -2 for a row that keeps its name,
+    // else the entry that holds the new name, or -1 for none.
+    constexpr qint32 kept = -2;
+    m_target.resize(size_t(rows));
+    m_claimant.assign(size_t(entryCount()), -1);
+    m_claims.clear();
+    // How far ahead a row's slot is fetched: the table is larger than the caches. A row whose
+    // new name hashes as its current name is looked at closely, and the current names lie
+    // scattered in memory: its name is fetched ahead too.
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (const qsizetype j = i + ahead; j < rows) {
+            __builtin_prefetch(&m_slots[size_t(m_hashes[size_t(j)] & m_mask)]);
+            if (m_hashes[size_t(j)] == m_formerHash[size_t(j)])
+                __builtin_prefetch(m_listing.at(j).constData());
+        }
+        if (!ticked[size_t(i)] || !renames(i)) {
+            m_target[size_t(i)] = kept;
             continue;
         }
         m_target[size_t(i)] = -1;
-    }
-
-    // Each renamed row claims its new name, in listing order.
-    m_claimant.assign(size_t(entryCount()), -1);
-    m_claims.clear();
-    // How far ahead a row's slot is fetched: the table is larger than the caches.
-    constexpr qsizetype ahead = 16;
-    for (qsizetype i = 0; i < rows; ++i) {
-        if (i + ahead < rows)
-            __builtin_prefetch(&m_slots[size_t(m_hashes[size_t(i + ahead)] & m_mask)]);
-        if (m_target[size_t(i)] == kept)
-            continue;
         const quint64 hash = m_hashes[size_t(i)];
         const qsizetype at = find(newNames[i], hash, newNames);
         const quint64 slot = m_slots[size_t(at)];
@@ -263,19 +270,22 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         }
     }
     // The entries' chains hold no claim, so emptying the claims' slots leaves the table as made.
-    for (const qsizetype at : m_claims)
-        m_slots[size_t(at)] = 0;
+    for (size_t k = 0; k < m_claims.size(); ++k) {
+        if (k + ahead < m_claims.size())
+            __builtin_prefetch(&m_slots[size_t(m_claims[k + ahead])], 1);
+        m_slots[size_t(m_claims[k])] = 0;
+    }
 
     // A name is free only when the entry holding it is a row that the run renames away; a row
     // that keeps its name takes the name away from the row that wanted it, and so on down.
     const auto renamedAway = [&](qint32 row) {
         return row >= 0 && row < rows && m_target[size_t(row)] != kept &&
-               marks[size_t(row)].reason == Conflict::None;
+               m_reasons[size_t(row)] == Conflict::None;
     };
     m_kept.clear();
     for (qsizetype i = 0; i < rows; ++i) {
         const qint32 e = m_target[size_t(i)];
-        if (e < 0 || marks[size_t(i)].reason != Conflict::None || m_rowEntry[size_t(i)] == e)
+        if (e < 0 || m_reasons[size_t(i)] != Conflict::None || m_rowEntry[size_t(i)] == e)
             continue;
         const qint32 holder = m_entryRow[size_t(e)];
         // The run follows a chain by exact names: through another case, the name stays taken.
@@ -291,24 +301,22 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         if (e < 0)
             continue;
         const qint32 next = m_claimant[size_t(e)];
-        if (next >= 0 && next != row && marks[size_t(next)].reason == Conflict::None) {
+        if (next >= 0 && next != row && m_reasons[size_t(next)] == Conflict::None) {
             mark(next, Conflict::NameTaken, row);
             m_kept.push_back(next);
         }
     }
 
     // A row that lost a name to an earlier one is told the deeper reason when that name stays.
-    for (qsizetype i = 0; i < rows; ++i) {
-        const qint32 e = m_target[size_t(i)];
-        if (e >= 0 && marks[size_t(i)].reason == Conflict::SameName && m_rowEntry[size_t(i)] != e &&
-            !renamedAway(m_entryRow[size_t(e)]))
-            mark(i, Conflict::NameTaken, m_entryRow[size_t(e)]);
-    }
-
     ConflictMarks out;
     for (qsizetype i = 0; i < rows; ++i) {
-        if (marks[size_t(i)].reason != Conflict::None)
-            out.marked.push_back({qint32(i), marks[size_t(i)]});
+        if (m_reasons[size_t(i)] == Conflict::None)
+            continue;
+        const qint32 e = m_target[size_t(i)];
+        if (e >= 0 && m_reasons[size_t(i)] == Conflict::SameName && m_rowEntry[size_t(i)] != e &&
+            !renamedAway(m_entryRow[size_t(e)]))
+            mark(i, Conflict::NameTaken, m_entryRow[size_t(e)]);
+        out.marked.push_back({qint32(i), {m_reasons[size_t(i)], m_by[size_t(i)]}});
     }
     return out;
 }

@@ -107,9 +107,14 @@ private:
     // What is known of each row's current name, read once: the names of a folder lie scattered
     // in memory in sorted order, and reading each again would cost a cache miss a row.
     std::vector<quint64> m_formerHash;
-    std::vector<bool> m_formerKeptAsLog;
-    std::vector<bool> m_formerValid;
-    std::vector<bool> m_formerLoggable;
+    // and of its new name, in one byte a row.
+    enum Fact : quint8 {
+        FormerKeptAsLog = 1, // isSkippedAsLog
+        FormerValid = 2,     // isValidFileName
+        FormerLoggable = 4,  // logCanWrite
+        NewPlain = 8,        // isPlainName of the new name, set by each check
+    };
+    std::vector<quint8> m_facts;
 
     // A check's working memory, kept for the next.
     std::vector<quint64> m_hashes;   // of the rows' new names; 0 for rows that keep their names
@@ -117,7 +122,8 @@ private:
     std::vector<qint32> m_claimant;  // the first row renamed to each entry's name
     std::vector<qsizetype> m_claims; // slots of claims of names no entry has
     std::vector<qint32> m_kept;      // rows found to keep their names, to follow up
-    std::vector<RowConflict> m_marks;
+    std::vector<Conflict> m_reasons;
+    std::vector<qint32> m_by;
 };
 
 } // namespace torvane

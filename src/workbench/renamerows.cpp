@@ -4,6 +4,12 @@
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace torvane {
 
 namespace {
@@ -49,10 +55,38 @@ bool namesValid(QStringView formerName, QStringView newName)
 bool isPlainName(QStringView name)
 {
     static const bool utf8 = fileNamesAreUtf8() && logIsUtf8();
-    if (name.isEmpty() || name == u"." || name == u"..")
+    const qsizetype n = name.size();
+    if (n == 0 || name == u"." || name == u"..")
         return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
+    const char16_t *p = name.utf16();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Eight units a step while they are ASCII, the last eight read again where the length is
+    // no multiple of eight: a preview asks this of every new name.
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i del = _mm_set1_epi16(0x7F);
+        const __m128i slash = _mm_set1_epi16(u'/');
+        const __m128i equals = _mm_set1_epi16(u'=');
+        while (i < n) {
+            const qsizetype at = std::min(i, n - 8);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero)) != 0xFFFF)
+                break;
+            // Signed comparison is right for ASCII.
+            const __m128i bad = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del)),
+                _mm_or_si128(_mm_cmpeq_epi16(v, slash), _mm_cmpeq_epi16(v, equals)));
+            if (_mm_movemask_epi8(bad) != 0)
+                return false;
+            i = at + 8;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = p[i];
         if (u < 0x80) {
             if (u < 0x20 || u == 0x7F || u == u'/' || u == u'=')
                 return false;
@@ -60,7 +94,7 @@ bool isPlainName(QStringView name)
             return false;
         }
     }
-    return name.back() != u' ' && name.front().unicode() != 0xFEFF;
+    return p[n - 1] != u' ' && p[0] != 0xFEFF;
 }
 
 } // namespace torvane

@@ -243,16 +243,31 @@ void ConflictsTest::checkedAgainAfterChanges()
 
 void ConflictsTest::plainNamesPassTheRunsTests()
 {
-    // The check takes a plain name's tests as passed; they must be.
+    // The check takes a plain name's tests as passed; they must be. Names up to 40 units long,
+    // mostly of letters, reach every width the test reads at a time.
+    const QString letters = u"aZ09._-~ "_s;
     const QString alphabet = u"aZ09._-=/ \t\r\n~写真é\U0001F600"_s + QChar(0xD800) + QChar(0) +
-                             QChar(0x7F) + QChar(0xFEFF);
+                             QChar(0x7F) + QChar(0xFEFF) + QChar(0x80) + QChar(0x1F);
+    // The rule spelt out one unit at a time (file names and the log are UTF-8 here).
+    const auto plainByUnits = [](const QString &name) {
+        if (name.isEmpty() || name == u"."_s || name == u".."_s || name.back() == u' ' ||
+            name.front() == QChar(0xFEFF))
+            return false;
+        return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c < u' ' || c == QChar(0x7F) || c == u'/' || c == u'=' || c.isSurrogate();
+        });
+    };
     QRandomGenerator random(14);
     int plain = 0;
     for (int n = 0; n < 20000; ++n) {
         QString name;
-        const int length = random.bounded(0, 6);
-        for (int k = 0; k < length; ++k)
-            name += alphabet[random.bounded(int(alphabet.size()))];
+        const int length = random.bounded(0, 41);
+        const bool odd = random.bounded(2) == 0;
+        for (int k = 0; k < length; ++k) {
+            const QString &from = odd && random.bounded(12) == 0 ? alphabet : letters;
+            name += from[random.bounded(int(from.size()))];
+        }
+        QCOMPARE(isPlainName(name), plainByUnits(name));
         if (!isPlainName(name))
             continue;
         ++plain;
