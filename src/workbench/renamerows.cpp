@@ -76,9 +76,9 @@ bool isPlainName(QStringView name)
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero)) != 0xFFFF)
                 break;
             // Signed comparison is right for ASCII.
-            const __m128i bad = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del)),
-                _mm_or_si128(_mm_cmpeq_epi16(v, slash), _mm_cmpeq_epi16(v, equals)));
+            const __m128i bad =
+                _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del)),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, slash), _mm_cmpeq_epi16(v, equals)));
             if (_mm_movemask_epi8(bad) != 0)
                 return false;
             i = at + 8;
