@@ -15,8 +15,8 @@ namespace torvane {
 // Former names in link values written as pages write them: percent-escaped UTF-8 (%E5%86%99,
 // %20) and character references (&amp; &lt; &gt; &quot; &apos; &#NNN; &#xHHH;). The values of
 // href=, src= and background= (any letter case; quoted with " or ', or unquoted up to a blank or
-// ">") that hold such an escape are decoded and the pairs act on them in row order, as on plain
-// text; each replaced stretch comes back in the form it was found in:
+// ">") that hold such an escape are decoded and the pairs act on them as on plain text; each
+// replaced stretch comes back in the form it was found in:
 // - a character of a kind (each ASCII character is a kind, all non-ASCII characters one kind)
 //   takes the escape that kind had in the stretch replaced, else elsewhere in the value, else
 //   stays plain; percent escapes of non-ASCII characters are UTF-8, whatever the page's

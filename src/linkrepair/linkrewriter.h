@@ -44,8 +44,8 @@ struct LinkRepairResult
 // path of a renamed file (currentPaths[i]) with its former name (formerNames[i]); each row's
 // current name is looked up once, as the file system stores it, and a row whose file is gone or
 // whose former name is empty is left out. In every line holding "href=", "SRC=" or "background="
-// (any letter case) the rows replace, in order, each former name standing as a whole name by
-// the current name.
+// (any letter case) each former name standing as a whole name becomes the current name of the
+// first row naming it (see NameReplacer): files that took each other's names keep their links.
 //
 // The repaired text goes to a work file (page path + "Bk"), the page as it was stays as the
 // backup (page path + "BKR", one generation), and the work file then takes the page's place in

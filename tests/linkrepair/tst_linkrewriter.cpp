@@ -209,8 +209,12 @@ void LinkRewriterTest::repairs_data()
     QTest::newRow("two names count twice")
         << "<a href=\"a.jpg\"><img src=\"c.gif\"></a>\r\n"_ba << u"a.jpg>b.jpg|c.gif>d.gif"_s
         << "<a href=\"b.jpg\"><img src=\"d.gif\"></a>\r\n"_ba << 2;
+    // Each file's link goes to its own new name, also where the files took each other's names.
     QTest::newRow("chained pairs") << "<img src=\"x.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>z.gif"_s
-                                   << "<img src=\"z.gif\">\r\n"_ba << 2;
+                                   << "<img src=\"y.gif\">\r\n"_ba << 1;
+    QTest::newRow("swapped files")
+        << "<a href=\"x.gif\"><img src=\"y.gif\"></a>\r\n"_ba << u"x.gif>y.gif|y.gif>x.gif"_s
+        << "<a href=\"y.gif\"><img src=\"x.gif\"></a>\r\n"_ba << 2;
     QTest::newRow("case only") << "<img src=\"img.JPG\">\r\n"_ba << u"IMG.JPG>IMG.jpg"_s
                                << "<img src=\"IMG.jpg\">\r\n"_ba << 1;
     QTest::newRow("case only, already current")
@@ -444,9 +448,9 @@ void LinkRewriterTest::escapedNames_data()
         << photo + u"|a.jpg>b.jpg"_s
         << "<a href=\"%E6%97%85%E8%A1%8C.jpg 1x, b.jpg 2x, %E6%97%85%E8%A1%8C.jpg 3x\">\r\n"_ba
         << 2;
-    QTest::newRow("chained pairs in an escaped value")
-        << "<img src=\"%78.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>z.gif"_s
-        << "<img src=\"z.gif\">\r\n"_ba << 2;
+    QTest::newRow("swapped files, one escaped")
+        << "<img src=\"%78.gif\"><img src=\"y.gif\">\r\n"_ba << u"x.gif>y.gif|y.gif>x.gif"_s
+        << "<img src=\"y.gif\"><img src=\"x.gif\">\r\n"_ba << 2;
     QTest::newRow("a name that only looks escaped is plain")
         << "<a href=\"a%20b.jpg\">\r\n"_ba << u"a%20b.jpg>c.jpg"_s << "<a href=\"c.jpg\">\r\n"_ba
         << 1;

@@ -82,12 +82,16 @@ void NameReplacerTest::replaces_data()
                                << u"\"IMG.jpg\" \"IMG.jpg\""_s << 1;
     QTest::newRow("case only, already current")
         << u"IMG.jpg"_s << u"IMG.JPG>IMG.jpg"_s << u"IMG.jpg"_s << 1;
-    QTest::newRow("chain in row order")
-        << u"x.gif"_s << u"x.gif>y.gif|y.gif>z.gif"_s << u"z.gif"_s << 2;
+    // Pairs of one run: each link goes to its own file's new name, in any row order.
+    QTest::newRow("chain") << u"\"x.gif\" \"y.gif\""_s << u"x.gif>y.gif|y.gif>z.gif"_s
+                           << u"\"y.gif\" \"z.gif\""_s << 2;
     QTest::newRow("chain against row order")
         << u"x.gif"_s << u"y.gif>z.gif|x.gif>y.gif"_s << u"y.gif"_s << 1;
     QTest::newRow("swap") << u"\"a.jpg\" \"b.jpg\""_s << u"a.jpg>b.jpg|b.jpg>a.jpg"_s
-                          << u"\"a.jpg\" \"a.jpg\""_s << 2;
+                          << u"\"b.jpg\" \"a.jpg\""_s << 2;
+    QTest::newRow("three-way cycle")
+        << u"src=1.jpg src=2.jpg src=3.jpg"_s << u"3.jpg>1.jpg|1.jpg>2.jpg|2.jpg>3.jpg"_s
+        << u"src=2.jpg src=3.jpg src=1.jpg"_s << 3;
     QTest::newRow("inserted text not scanned again")
         << u"\"a\" \"a\""_s << u"a>a a"_s << u"\"a a\" \"a a\""_s << 1;
     QTest::newRow("same former name twice")
@@ -101,19 +105,22 @@ void NameReplacerTest::replaces_data()
                                           << u"\"1.jpg\" \"2.png\" axjpg \"3.jpg\""_s << 3;
     QTest::newRow("empty names left out")
         << u"\"a.jpg\" \"c.jpg\""_s << u">b.jpg|c.jpg>"_s << u"\"a.jpg\" \"c.jpg\""_s << 0;
-    // The second name only appears once the first replacement joins text beyond it.
-    QTest::newRow("new name reaching past a replacement")
-        << u"=x w\" .... =x w\""_s << u"x>q/z|z w>OK"_s << u"=q/OK\" .... =q/OK\""_s << 2;
-    // Two replacements a longest name apart make a third name whole between them.
+    // Names are found in the line as read: what a replacement puts in or beside a name neither
+    // makes a name nor takes one away.
+    QTest::newRow("name a replacement would bring about")
+        << u"=x w\" .... =x w\""_s << u"x>q/z|z w>OK"_s << u"=q/z w\" .... =q/z w\""_s << 1;
     QTest::newRow("name between two replacements")
-        << u"xx'b'yy"_s << u"yy>\"|xx>\"|'b'>Q"_s << u"\"Q\""_s << 3;
-    // A replacement a few blanks away decides whether a name beside it stands whole.
-    QTest::newRow("name made whole by a replacement before it")
-        << u"=x  a.jpg\""_s << u"x>y>|a.jpg>b.jpg"_s << u"=y>  b.jpg\""_s << 2;
-    QTest::newRow("name no longer whole after a replacement before it")
-        << u"=q, a.jpg 2x\""_s << u"q,>r|a.jpg>b.jpg"_s << u"=r a.jpg 2x\""_s << 1;
-    QTest::newRow("descriptor replaced after a name")
-        << u"\"a, 1x 2x\""_s << u"1x>Zx|a,>b"_s << u"\"a, Zx 2x\""_s << 1;
+        << u"xx'b'yy"_s << u"yy>\"|xx>\"|'b'>Q"_s << u"\"'b'\""_s << 2;
+    QTest::newRow("name beside a replacement that would make it whole")
+        << u"=x  a.jpg\""_s << u"x>y>|a.jpg>b.jpg"_s << u"=y>  a.jpg\""_s << 1;
+    QTest::newRow("name beside a replacement that would make it part of another")
+        << u"=q, a.jpg 2x\""_s << u"q,>r|a.jpg>b.jpg"_s << u"=r b.jpg 2x\""_s << 2;
+    QTest::newRow("name and descriptor")
+        << u"\"a, 1x 2x\""_s << u"1x>Zx|a,>b"_s << u"\"b Zx 2x\""_s << 2;
+    QTest::newRow("overlapping names, the earlier row's wins")
+        << u"\"x.jpg?v=1\""_s << u"x.jpg>A|x.jpg?v=1>B"_s << u"\"A?v=1\""_s << 1;
+    QTest::newRow("overlapping names, the other row first")
+        << u"\"x.jpg?v=1\""_s << u"x.jpg?v=1>B|x.jpg>A"_s << u"\"B\""_s << 1;
     QTest::newRow("names far apart")
         << u"\"a.jpg\""_s + QString(200, u' ') + u"\"c.gif\""_s << u"a.jpg>b.jpg|c.gif>d.gif"_s
         << u"\"b.jpg\""_s + QString(200, u' ') + u"\"d.gif\""_s << 2;

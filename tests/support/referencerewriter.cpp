@@ -126,30 +126,43 @@ char16_t unitAt(QByteArrayView page, qsizetype at, const PageEncoding &encoding)
 
 int referenceReplace(QString &line, const QList<NamePair> &pairs)
 {
+    const QString read = line;
+    const QString folded = read.toCaseFolded();
+    std::vector<bool> taken(size_t(read.size()), false);
+    struct Replacement
+    {
+        qsizetype start;
+        qsizetype length;
+        QString current;
+    };
+    QList<Replacement> replacements;
     int hits = 0;
     for (const NamePair &pair : pairs) {
         if (pair.former.isEmpty() || pair.current.isEmpty())
             continue;
-        const QString folded = line.toCaseFolded();
         const QString former = pair.former.toCaseFolded();
-        QList<qsizetype> starts;
+        bool hit = false;
         for (qsizetype from = 0;;) {
             const qsizetype at = folded.indexOf(former, from);
             if (at < 0)
                 break;
-            if (isWhole(line, at, at + former.size())) {
-                starts.append(at);
+            const auto begin = taken.begin() + at;
+            const auto end = begin + former.size();
+            if (isWhole(read, at, at + former.size()) && std::find(begin, end, true) == end) {
+                std::fill(begin, end, true);
+                replacements.append({at, former.size(), pair.current});
+                hit = true;
                 from = at + former.size();
             } else {
                 from = at + 1;
             }
         }
-        if (starts.isEmpty())
-            continue;
-        ++hits;
-        for (qsizetype i = starts.size() - 1; i >= 0; --i)
-            line.replace(starts[i], former.size(), pair.current);
+        hits += hit ? 1 : 0;
     }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement &a, const Replacement &b) { return a.start > b.start; });
+    for (const Replacement &r : replacements)
+        line.replace(r.start, r.length, r.current);
     return hits;
 }
 

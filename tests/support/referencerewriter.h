@@ -9,9 +9,10 @@
 
 // The plain reading of link repair, to hold the fast rewriter against (tests and fuzzing).
 
-// Every row in turn searches the whole line as changed so far and replaces each occurrence of its
-// former name, in any letter case, that stands as a whole name: what stands before and after it
-// cannot belong to the same file name in link text. Gives the rows that hit.
+// Every row in turn searches the line as read for its former name, in any letter case, and
+// replaces each occurrence that stands as a whole name (what stands before and after it cannot
+// belong to the same file name in link text) and that holds no text an earlier replacement took.
+// Inserted names are never searched. Gives the rows that hit.
 int referenceReplace(QString &line, const QList<torvane::NamePair> &pairs);
 
 struct ReferencePage
