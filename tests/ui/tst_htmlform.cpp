@@ -29,6 +29,7 @@ class HtmlformTest : public QObject
 private Q_SLOTS:
     void initTestCase() { pinTestLanguage(); }
     void repairsPageAfterRun();
+    void linksFollowAChain();
     void repairsSeveralPages_data();
     void repairsSeveralPages();
     void cancelLeavesTheRestAsTheyWere();
@@ -97,6 +98,34 @@ void HtmlformTest::repairsPageAfterRun()
                    "<a href=\"../pics/00002.Gif\">00002.Gif</a>\r\na.jpg without a marker\r\n"));
     QVERIFY(dir.read(u"site/index.htmlBKR"_s).contains("../pics/a.jpg"));
     QVERIFY(!dir.exists(u"site/index.htmlBk"_s));
+    html->close();
+}
+
+void HtmlformTest::linksFollowAChain()
+{
+    // "first character off": aab.jpg takes ab.jpg's name (ab.Jpg) while ab.jpg becomes b.Jpg.
+    // Listed after the run, the pairs come as ab.Jpg <- aab.jpg, then b.Jpg <- ab.jpg.
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    dir.createFile(u"aab.jpg"_s);
+    dir.createFile(u"ab.jpg"_s);
+    dir.createFile(u"site/index.html"_s, "<img src=\"../aab.jpg\"><img src=\"../ab.jpg\">\n");
+    w.Text1->setText(dir.path());
+    w.setWorkingFolder();
+    w.Option1[size_t(NameRule::DropFirst)]->click();
+    w.renameRun();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"ab.Jpg"_s, u"b.Jpg"_s, u"site"_s}));
+    shell.openFileAnswer = dir.filePath(u"site/index.html"_s);
+
+    Htmlform *html = openRepair(w);
+    QVERIFY(html);
+    QCOMPARE(html->formerNames(), (QStringList{u"aab.jpg"_s, u"ab.jpg"_s}));
+    QTRY_COMPARE(html->Label1->text(), dir.filePath(u"site/index.html"_s));
+    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
+    QCOMPARE(dir.read(u"site/index.html"_s), "<img src=\"../ab.Jpg\"><img src=\"../b.Jpg\">\n"_ba);
     html->close();
 }
 
