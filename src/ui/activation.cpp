@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,6 +23,27 @@ ActivationTracker::ActivationTracker(QObject *parent) : QObject(parent)
             }
         }
     });
+    qApp->installEventFilter(this);
+}
+
+bool ActivationTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Until a window of the program has been activated, a window shown for the first time is
+    // activated even where the focus does not come to it (no window manager, or one that keeps
+    // the focus where the user was typing): otherwise the main window would show its folder box
+    // over the listing of the folder the program was started in. After that, the focus decides.
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto *window = static_cast<QWidget *>(watched);
+    static const char shownBefore[] = "torvaneShownBefore";
+    if (!window->isWindow() || window->property(shownBefore).toBool())
+        return false;
+    window->setProperty(shownBefore, true);
+    QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(window)] {
+        if (window && window->isVisible() && !m_last)
+            windowActivated(window);
+    });
+    return false;
 }
 
 void ActivationTracker::windowActivated(QWidget *window)

@@ -17,7 +17,7 @@ class ActivationTracker : public QObject
     Q_OBJECT
 
 public:
-    // Follows the application's focus window.
+    // Follows the application's focus window, and the first showing of each window.
     explicit ActivationTracker(QObject *parent = nullptr);
 
     // Feeds one change of the program's active window (nullptr: another application).
@@ -27,6 +27,9 @@ public:
 
 Q_SIGNALS:
     void activated(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QWidget> m_last;
