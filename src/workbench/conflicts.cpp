@@ -270,11 +270,8 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         }
     }
     // The entries' chains hold no claim, so emptying the claims' slots leaves the table as made.
-    for (size_t k = 0; k < m_claims.size(); ++k) {
-        if (k + ahead < m_claims.size())
-            __builtin_prefetch(&m_slots[size_t(m_claims[k + ahead])], 1);
-        m_slots[size_t(m_claims[k])] = 0;
-    }
+    for (const qsizetype at : m_claims)
+        m_slots[size_t(at)] = 0;
 
     // A name is free only when the entry holding it is a row that the run renames away; a row
     // that keeps its name takes the name away from the row that wanted it, and so on down.
