@@ -31,7 +31,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 export DISPLAY=:$(cat "$root/display")
-export LC_ALL=C.UTF-8 HOME=$root XDG_RUNTIME_DIR=$root
+# On this X server, whatever platform the other tests are given.
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME=$root XDG_RUNTIME_DIR=$root
 cd "$root/started-here"
 "$program" "$root/photos" >"$root/program.log" 2>&1 &
 app=$!
