@@ -55,6 +55,7 @@ void NameConflicts::reset(const QString &folder, const QStringList &files,
     m_listing = listing;
     m_naming = naming;
     m_folderLoggable = logCanWrite(folder);
+    m_cyclesNeedWholeKeys = folder.contains(u'=');
     const qsizetype entries = entryCount();
     const qsizetype rows = listing.size();
     // Room for the entries and for a claim of every row, at most half full.
@@ -161,6 +162,47 @@ qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList 
             (value & claimBit) ? claims[qsizetype(value & ~claimBit)] : entry(value - 1);
         if (sameName(held, name))
             return qsizetype(at);
+    }
+}
+
+void NameConflicts::markCycles(qsizetype rows)
+{
+    // The row holding a row's new name, where the run renames it away first; -1 where the row
+    // waits for none.
+    const auto waitsFor = [&](qint32 row) -> qint32 {
+        const qint32 e = m_target[size_t(row)];
+        if (e < 0 || m_reasons[size_t(row)] != Conflict::None || m_rowEntry[size_t(row)] == e)
+            return -1;
+        const qint32 holder = m_entryRow[size_t(e)];
+        return holder >= 0 && holder < rows && m_target[size_t(holder)] >= -1 &&
+                       m_reasons[size_t(holder)] == Conflict::None
+                   ? holder
+                   : -1;
+    };
+    // Each row waits for one row at most, so following the waits ends, meets rows already
+    // followed, or comes back onto its own path: a cycle.
+    enum : quint8 { Open, OnPath, Done };
+    m_visits.assign(size_t(rows), Open);
+    std::vector<qint32> path;
+    for (qsizetype i = 0; i < rows; ++i) {
+        path.clear();
+        qint32 row = qint32(i);
+        while (row >= 0 && m_visits[size_t(row)] == Open) {
+            m_visits[size_t(row)] = OnPath;
+            path.push_back(row);
+            row = waitsFor(row);
+        }
+        if (row >= 0 && m_visits[size_t(row)] == OnPath) {
+            // Each row of the cycle waits for the next on the path, the last for the first.
+            const auto first = std::find(path.begin(), path.end(), row);
+            for (auto it = first; it != path.end(); ++it) {
+                m_reasons[size_t(*it)] = Conflict::NameTaken;
+                m_by[size_t(*it)] = it + 1 != path.end() ? *(it + 1) : row;
+                m_kept.push_back(*it);
+            }
+        }
+        for (const qint32 r : path)
+            m_visits[size_t(r)] = Done;
     }
 }
 
@@ -291,6 +333,10 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
             m_kept.push_back(qint32(i));
         }
     }
+    // A log's key holding "=" is cut there, so with the log on in such a folder the run carries
+    // out chains but no cycle: the rows of a cycle keep their names.
+    if (log == LogMode::On && m_cyclesNeedWholeKeys)
+        markCycles(rows);
     while (!m_kept.empty()) {
         const qint32 row = m_kept.back();
         m_kept.pop_back();

@@ -85,6 +85,9 @@ private:
     // The slot of `name`'s entry or claim, or of the empty slot where it would go.
     qsizetype find(QStringView name, quint64 hash, const QStringList &claims) const;
 
+    // Marks the rows of cycles, which the run cannot carry out, as keeping their names.
+    void markCycles(qsizetype rows);
+
     const QString &entry(qsizetype e) const
     {
         return e < m_files.size() ? m_files[e] : m_others[e - m_files.size()];
@@ -98,6 +101,7 @@ private:
     QStringList m_listing;
     FolderNaming m_naming;
     bool m_folderLoggable = true;
+    bool m_cyclesNeedWholeKeys = false; // the folder's path holds "="
     // Open addressing: the hash's high half beside an entry's index + 1; 0 is empty. A check
     // adds the rows' claims of names and takes them out again.
     std::vector<quint64> m_slots;
@@ -124,6 +128,7 @@ private:
     std::vector<qint32> m_kept;      // rows found to keep their names, to follow up
     std::vector<Conflict> m_reasons;
     std::vector<qint32> m_by;
+    std::vector<quint8> m_visits; // of rows, while cycles are looked for
 };
 
 } // namespace torvane

@@ -102,8 +102,10 @@ private Q_SLOTS:
     void nameLength_data();
     void nameLength();
     void checkedAgainAfterChanges();
+    void cyclesWhereKeysHoldEquals();
     void plainNamesPassTheRunsTests();
     void folderNamingFromTheDisk();
+    void runRefusesNoUnmarkedRowForItsName_data();
     void runRefusesNoUnmarkedRowForItsName();
 };
 
@@ -241,6 +243,22 @@ void ConflictsTest::checkedAgainAfterChanges()
              (QStringList{u"2 same 1"_s}));
 }
 
+void ConflictsTest::cyclesWhereKeysHoldEquals()
+{
+    // The log's keys are cut at a "=" of the folder's path: with the log on, the run there
+    // carries out chains but no cycle, and a row waiting for a row of a cycle waits in vain.
+    const QStringList listing{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    const QStringList newNames{u"b"_s, u"a"_s, u"d"_s, u"x"_s, u"b"_s};
+    NameConflicts conflicts(u"/photos/a=b"_s, listing, {}, listing, FolderNaming{});
+    const std::vector<bool> all(5, true);
+    QCOMPARE(described(conflicts.check(newNames, all, LogMode::On)),
+             (QStringList{u"0 taken 1"_s, u"1 taken 0"_s, u"4 taken 1"_s}));
+    QCOMPARE(described(conflicts.check(newNames, all, LogMode::Off)), QStringList{u"4 same 0"_s});
+    QCOMPARE(described(conflicts.check({u"b"_s, u"c"_s, u"e"_s, u"c"_s, u"a"_s}, all, LogMode::On)),
+             (QStringList{u"0 taken 1"_s, u"1 taken 2"_s, u"2 taken 4"_s, u"3 taken 2"_s,
+                          u"4 taken 0"_s}));
+}
+
 void ConflictsTest::plainNamesPassTheRunsTests()
 {
     // The check takes a plain name's tests as passed; they must be. Names up to 40 units long,
@@ -299,16 +317,28 @@ void ConflictsTest::folderNamingFromTheDisk()
              QStringList{u"0 taken -1"_s});
 }
 
+void ConflictsTest::runRefusesNoUnmarkedRowForItsName_data()
+{
+    QTest::addColumn<QString>("sub"); // the folder renamed in, within the test's folder
+    QTest::newRow("plain folder") << QString();
+    // The log's keys would be cut at the "=": there the run carries out chains, not cycles.
+    QTest::newRow("folder holding =") << u"a=b"_s;
+}
+
 void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
 {
     // Random folders and rules, marked rows unticked: the run refuses no row, and Undo takes the
     // run back. A third of the rounds give the files each other's names, in chains and cycles.
+    QFETCH(QString, sub);
     QRandomGenerator random(1414);
     const QStringList stems{u"a"_s, u"A"_s, u"b"_s,    u"00001"_s,  u"00002"_s,
                             u"x"_s, u"X"_s, u"写真"_s, u"Rename"_s, u".h"_s};
     const QStringList extensions{u".jpg"_s, u".JPG"_s, u".Jpg"_s, u".txt"_s, u""_s, u".log"_s};
     for (int round = 0; round < 150; ++round) {
-        TestDir dir;
+        TestDir top;
+        if (!sub.isEmpty())
+            top.createFolder(sub);
+        TestDir dir(sub.isEmpty() ? top.path() : top.filePath(sub));
         QStringList names;
         for (int n = random.bounded(2, 9); n > 0; --n)
             names.append(stems[random.bounded(int(stems.size()))] +
