@@ -165,6 +165,12 @@ qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList 
     }
 }
 
+bool NameConflicts::renamedAway(qint32 row) const
+{
+    return row >= 0 && size_t(row) < m_reasons.size() && m_target[size_t(row)] != kept &&
+           m_reasons[size_t(row)] == Conflict::None;
+}
+
 void NameConflicts::markCycles(qsizetype rows)
 {
     // The row holding a row's new name, where the run renames it away first; -1 where the row
@@ -174,10 +180,7 @@ void NameConflicts::markCycles(qsizetype rows)
         if (e < 0 || m_reasons[size_t(row)] != Conflict::None || m_rowEntry[size_t(row)] == e)
             return -1;
         const qint32 holder = m_entryRow[size_t(e)];
-        return holder >= 0 && holder < rows && m_target[size_t(holder)] >= -1 &&
-                       m_reasons[size_t(holder)] == Conflict::None
-                   ? holder
-                   : -1;
+        return renamedAway(holder) ? holder : -1;
     };
     // Each row waits for one row at most, so following the waits ends, meets rows already
     // followed, or comes back onto its own path: a cycle.
@@ -262,9 +265,8 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         return true;
     };
 
-    // Each renamed row claims its new name, in listing order: -2 for a row that keeps its name,
-    // else the entry that holds the new name, or -1 for none.
-    constexpr qint32 kept = -2;
+    // Each renamed row claims its new name, in listing order: `kept` for a row that keeps its
+    // name, else the entry that holds the new name, or -1 for none.
     m_target.resize(size_t(rows));
     m_claimant.assign(size_t(entryCount()), -1);
     m_claims.clear();
@@ -317,10 +319,6 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
 
     // A name is free only when the entry holding it is a row that the run renames away; a row
     // that keeps its name takes the name away from the row that wanted it, and so on down.
-    const auto renamedAway = [&](qint32 row) {
-        return row >= 0 && row < rows && m_target[size_t(row)] != kept &&
-               m_reasons[size_t(row)] == Conflict::None;
-    };
     m_kept.clear();
     for (qsizetype i = 0; i < rows; ++i) {
         const qint32 e = m_target[size_t(i)];

@@ -85,6 +85,8 @@ private:
     // The slot of `name`'s entry or claim, or of the empty slot where it would go.
     qsizetype find(QStringView name, quint64 hash, const QStringList &claims) const;
 
+    // Whether the check so far has the run rename this row away, freeing its name.
+    bool renamedAway(qint32 row) const;
     // Marks the rows of cycles, which the run cannot carry out, as keeping their names.
     void markCycles(qsizetype rows);
 
@@ -121,8 +123,9 @@ private:
     std::vector<quint8> m_facts;
 
     // A check's working memory, kept for the next.
-    std::vector<quint64> m_hashes;   // of the rows' new names; 0 for rows that keep their names
-    std::vector<qint32> m_target;    // the entry holding a row's new name, -1 none, -2 kept
+    std::vector<quint64> m_hashes; // of the rows' new names; 0 for rows that keep their names
+    static constexpr qint32 kept = -2;
+    std::vector<qint32> m_target;    // the entry holding a row's new name, -1 none, or kept
     std::vector<qint32> m_claimant;  // the first row renamed to each entry's name
     std::vector<qsizetype> m_claims; // slots of claims of names no entry has
     std::vector<qint32> m_kept;      // rows found to keep their names, to follow up
