@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -47,13 +48,22 @@ bool folderSynced = false;
 long folderSyncs = 0;
 const char *failing = nullptr;
 
-// For each cycle's temporary name a file went into: the log's size and the folder syncs then.
+// For each cycle's temporary name a file went into: where the log's bytes written since begin
+// (its size then, less where entries were since written over or cut off) and the folder syncs
+// then.
 struct IntoTemp
 {
     size_t logSize;
     long folderSyncs;
 };
 std::map<std::string, IntoTemp> intoTemp;
+
+// Bytes of the log from `offset` on are written anew; called with logMutex held.
+void logWrittenFrom(size_t offset)
+{
+    for (auto &[name, into] : intoTemp)
+        into.logSize = std::min(into.logSize, offset);
+}
 
 long before()
 {
@@ -190,6 +200,7 @@ ssize_t __wrap_pwrite(int fd, const void *buf, size_t count, off_t offset)
         logBytes.replace(size_t(offset), size_t(result), static_cast<const char *>(buf),
                          size_t(result));
         syncedBytes = std::min(syncedBytes, size_t(offset));
+        logWrittenFrom(size_t(offset));
     }
     after(step);
     return result;
@@ -236,6 +247,7 @@ int __wrap_ftruncate(int fd, off_t length)
         const std::lock_guard lock(logMutex);
         logBytes.resize(size_t(length));
         syncedBytes = std::min(syncedBytes, size_t(length));
+        logWrittenFrom(size_t(length));
     }
     after(step);
     return result;
