@@ -2,6 +2,7 @@
 #include "linkrepair/logpairs.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,12 +70,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 uint modeOf(const QString &path)

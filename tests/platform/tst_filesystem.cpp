@@ -3,6 +3,7 @@
 #include "platform/pagefiles.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QTest>
@@ -92,12 +93,6 @@ void FileSystemTest::wildcardMatch()
     QFETCH(QString, name);
     QFETCH(bool, matches);
     QCOMPARE(torvane::wildcardMatch(pattern, name), matches);
-}
-
-static QStringList sorted(QStringList names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void FileSystemTest::searchListsFilesOnly()

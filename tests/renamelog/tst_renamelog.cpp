@@ -3,6 +3,7 @@
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,12 +11,6 @@
 
 using namespace torvane;
 using namespace Qt::StringLiterals;
-
-// Bytes of a literal that holds NULs.
-template<size_t N> static QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
 
 struct Write
 {

@@ -1,5 +1,7 @@
 #include "testdir.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,10 +63,7 @@ bool TestDir::exists(const QString &name) const
 
 QStringList TestDir::entries() const
 {
-    QStringList names = QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end());
-    return names;
+    return entriesOf(path());
 }
 
 void TestDir::chownTo(uint uid, uint gid)

@@ -3,7 +3,9 @@
 #include "linkrepair/logpairs.h"
 #include "renamelog/renamelog.h"
 #include "support/exfatmount.h"
+#include "support/runresults.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -19,20 +21,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(QList<RenameRow>)
 
 namespace {
-
-QStringList sorted(QStringList names)
-{
-    names.sort();
-    return names;
-}
-
-QStringList failedNames(const RenameRunResult &result)
-{
-    QStringList names;
-    for (const RenameFailure &failure : result.failures)
-        names.append(failure.formerName);
-    return names;
-}
 
 // The log's entries as "new=former", with the folder's paths left out.
 QStringList loggedPairs(const TestDir &dir, const QString &log)

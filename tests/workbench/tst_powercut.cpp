@@ -1,6 +1,7 @@
 #include "killfixture.h"
 #include "support/loopmount.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/undo.h"
 
 #include <QDeadlineTimer>
@@ -104,20 +105,6 @@ private:
     pid_t m_pid = -1;
     int m_exitCode = -1;
 };
-
-QStringList entriesOf(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The file as read twice in a row with nothing changed between: a write landing while it is
 // read would show in the second reading, so the first is the file at one moment.

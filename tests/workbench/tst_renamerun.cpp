@@ -1,6 +1,8 @@
 #include "renamelog/renamelog.h"
 #include "support/privileges.h"
+#include "support/runresults.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -17,22 +19,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(QList<RenameRow>)
 
 namespace {
-
-QByteArray logOf(const QString &dir, const QList<QPair<QString, QString>> &entries)
-{
-    QByteArray out = "[renames]\r\n";
-    for (const auto &[newName, formerName] : entries)
-        out += (dir + u'/' + newName + u'=' + dir + u'/' + formerName + u"\r\n").toUtf8();
-    return out;
-}
-
-QStringList failedNames(const RenameRunResult &result)
-{
-    QStringList names;
-    for (const RenameFailure &failure : result.failures)
-        names.append(failure.formerName);
-    return names;
-}
 
 // "name:holds" of every file but the log, those in subfolders with their folder.
 QStringList onDisk(const TestDir &dir)
@@ -100,8 +86,7 @@ void RenameRunTest::renamesAndLogsEachFile()
     QVERIFY(result.logSync.ok());
     QCOMPARE(dir.entries(), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"Rename.log"_s, u"c.txt"_s}));
     QCOMPARE(dir.read(u"A.Txt"_s), QByteArray("a.txt"));
-    QCOMPARE(dir.read(u"Rename.log"_s),
-             logOf(dir.path(), {{u"A.Txt"_s, u"a.txt"_s}, {u"B.Txt"_s, u"b.txt"_s}}));
+    QCOMPARE(dir.read(u"Rename.log"_s), logOf(dir.path(), {u"A.Txt=a.txt"_s, u"B.Txt=b.txt"_s}));
 }
 
 void RenameRunTest::failedRowsAreReportedAndNotLogged_data()
@@ -178,11 +163,8 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
         if (name != u"Rename.log"_s)
             QVERIFY(files.contains(QString::fromUtf8(dir.read(name))));
     }
-    QList<QPair<QString, QString>> entries;
-    for (const QString &pair : logged)
-        entries.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
     QCOMPARE(dir.read(u"Rename.log"_s),
-             logged.isEmpty() ? QByteArray() : logOf(dir.path(), entries));
+             logged.isEmpty() ? QByteArray() : logOf(dir.path(), logged));
 }
 
 void RenameRunTest::chainsAndCycles_data()
@@ -359,7 +341,7 @@ void RenameRunTest::leavesRenameLogsAlone()
     QCOMPARE(result.renamed, QStringList{u"catalog"_s});
     QCOMPARE(dir.entries(), (QStringList{u"Catalog"_s, u"Rename.log"_s, u"Rename1.log"_s,
                                          u"old_RENAME_list.LOG"_s}));
-    QCOMPARE(dir.read(u"Rename1.log"_s), logOf(dir.path(), {{u"Catalog"_s, u"catalog"_s}}));
+    QCOMPARE(dir.read(u"Rename1.log"_s), logOf(dir.path(), {u"Catalog=catalog"_s}));
 }
 
 void RenameRunTest::noEntryNoLog()
@@ -383,7 +365,7 @@ void RenameRunTest::logNameCountsEveryEntry()
     dir.createSymlink(dir.filePath(u"nowhere"_s), u"rename7.LOG"_s);
     const auto result = runRenames(dir.path(), {{u"a.txt"_s, u"A.Txt"_s, true}}, LogMode::On);
     QCOMPARE(result.logPath, dir.filePath(u"Rename8.log"_s));
-    QCOMPARE(dir.read(u"Rename8.log"_s), logOf(dir.path(), {{u"A.Txt"_s, u"a.txt"_s}}));
+    QCOMPARE(dir.read(u"Rename8.log"_s), logOf(dir.path(), {u"A.Txt=a.txt"_s}));
 }
 
 void RenameRunTest::goesOnAfterManyFailures()

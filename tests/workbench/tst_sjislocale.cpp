@@ -1,6 +1,7 @@
 #include "platform/textcodec.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/undo.h"
 
 #include <QDir>
@@ -43,26 +44,11 @@ QString makeSjisLocale(const QString &folder)
     return {};
 }
 
-// Every entry of a folder, sorted. Qt reads names as UTF-8, so equal text means equal bytes.
-QStringList entries(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Text as a CP932 log holds it; empty when it has no CP932 form.
 QByteArray cp932(const QString &text)
 {
     const auto codec = TextCodec::forName("CP932");
     return codec ? codec->encode(text).value_or(QByteArray()) : QByteArray();
-}
-
-QStringList sorted(QStringList names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace
@@ -193,7 +179,7 @@ void SjisLocaleTest::oneWayNamesAreNeverLogged()
         if (!renamed.contains(name))
             QCOMPARE(failures[name].toInt(), EILSEQ);
     }
-    QCOMPARE(entries(path), sorted(afterRun));
+    QCOMPARE(entriesOf(path), sorted(afterRun));
     for (const QString &name : files) {
         const QString now = renamed.contains(name) ? prefix + name : name;
         QCOMPARE(dir.read(sub + now), name.toUtf8());
@@ -236,7 +222,7 @@ void SjisLocaleTest::oneWayNamesAreNeverLogged()
         QVERIFY(undo[u"logDeleted"_s].toBool());
     }
     // Every file is back under its own name; none took the spelling the log reads back.
-    QCOMPARE(entries(path), sorted(files));
+    QCOMPARE(entriesOf(path), sorted(files));
     for (const QString &name : files)
         QCOMPARE(dir.read(sub + name), name.toUtf8());
 }
