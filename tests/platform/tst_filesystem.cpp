@@ -41,6 +41,7 @@ private Q_SLOTS:
     void searchFiltersHiddenAndPattern();
     void searchKeepsOddButValidNames();
     void searchLeavesOutUndecodableNames();
+    void testFolderGoesWithUndecodableNames();
     void searchErrors_data();
     void searchErrors();
     void searchUnreadableFolderIsAccessError();
@@ -148,6 +149,21 @@ void FileSystemTest::searchLeavesOutUndecodableNames()
     QVERIFY(search.result.ok());
     QCOMPARE(search.names, QStringList{u"bad\uFFFD.txt"_s});
     QCOMPARE(search.undecodable, 1);
+}
+
+// What the tests leave in a folder no text can name is removed with the folder all the same.
+void FileSystemTest::testFolderGoesWithUndecodableNames()
+{
+    QString path;
+    {
+        TestDir dir;
+        dir.createRawFile("bad\xff.txt");
+        dir.createFolder(u"sub"_s);
+        dir.createRawFile("sub/\xfe\xff");
+        dir.createRawFile("\xfe\xff");
+        path = dir.path();
+    }
+    QVERIFY2(!pathExists(path), qPrintable(path));
 }
 
 void FileSystemTest::searchErrors_data()

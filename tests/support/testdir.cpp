@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 static QString tempTemplate(const QString &base)
@@ -19,6 +21,16 @@ TestDir::TestDir() : m_dir(tempTemplate(qEnvironmentVariable("TORVANE_TEST_TMP",
 {}
 
 TestDir::TestDir(const QString &base) : m_dir(tempTemplate(base)) {}
+
+TestDir::~TestDir()
+{
+    // QTemporaryDir goes by decoded names, which cannot reach a name that is not valid text;
+    // std::filesystem goes by bytes. What it cannot remove is left to QTemporaryDir.
+    if (!m_dir.isValid())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+}
 
 void TestDir::createFile(const QString &name, const QByteArray &contents)
 {

@@ -14,6 +14,10 @@ public:
     TestDir();
     // Under `base`, to test on the file system mounted there.
     explicit TestDir(const QString &base);
+    // Removes the folder and all in it, names that are not valid text included.
+    ~TestDir();
+    TestDir(const TestDir &) = delete;
+    TestDir &operator=(const TestDir &) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
