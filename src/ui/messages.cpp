@@ -124,6 +124,8 @@ QString Messages::conflict(const RowConflict &conflict)
         return tr("RenameLog に書けない名前です（「=」、末尾の空白、改行など）");
     case Conflict::KeptAsLog:
         return tr("RenameLog として扱うファイルなので名前は変えません");
+    case Conflict::Missing:
+        return tr("ファイルが見つかりません");
     }
     return {};
 }

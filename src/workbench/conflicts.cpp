@@ -171,17 +171,22 @@ bool NameConflicts::renamedAway(qint32 row) const
            m_reasons[size_t(row)] == Conflict::None;
 }
 
+qint32 NameConflicts::waitsFor(qint32 row) const
+{
+    const qint32 e = m_target[size_t(row)];
+    if (e < 0 || m_reasons[size_t(row)] != Conflict::None || m_rowEntry[size_t(row)] == e)
+        return -1;
+    const qint32 holder = m_entryRow[size_t(e)];
+    return renamedAway(holder) ? holder : -1;
+}
+
+bool NameConflicts::holds(QStringView name) const
+{
+    return m_slots[size_t(find(name, hashOf(name), {}))] != 0;
+}
+
 void NameConflicts::markCycles(qsizetype rows)
 {
-    // The row holding a row's new name, where the run renames it away first; -1 where the row
-    // waits for none.
-    const auto waitsFor = [&](qint32 row) -> qint32 {
-        const qint32 e = m_target[size_t(row)];
-        if (e < 0 || m_reasons[size_t(row)] != Conflict::None || m_rowEntry[size_t(row)] == e)
-            return -1;
-        const qint32 holder = m_entryRow[size_t(e)];
-        return renamedAway(holder) ? holder : -1;
-    };
     // Each row waits for one row at most, so following the waits ends, meets rows already
     // followed, or comes back onto its own path: a cycle.
     enum : quint8 { Open, OnPath, Done };
@@ -325,8 +330,7 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
         if (e < 0 || m_reasons[size_t(i)] != Conflict::None || m_rowEntry[size_t(i)] == e)
             continue;
         const qint32 holder = m_entryRow[size_t(e)];
-        // The run follows a chain by exact names: through another case, the name stays taken.
-        if (!renamedAway(holder) || (m_naming.foldsCase && m_listing.at(holder) != newNames[i])) {
+        if (!renamedAway(holder)) {
             mark(i, Conflict::NameTaken, holder);
             m_kept.push_back(qint32(i));
         }

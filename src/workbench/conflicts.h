@@ -21,6 +21,7 @@ enum class Conflict : quint8 {
     LogName,     // of log form: it would pass for a rename log
     NotLoggable, // the rename log cannot hold it, and logging is on
     KeptAsLog,   // the file passes for a rename log: the run leaves its name as it is
+    Missing,     // the file is not in the folder (any more): only a run finds this
 };
 
 struct RowConflict
@@ -79,6 +80,14 @@ public:
     // object's table for its work, so one object is not checked on two threads at once.
     ConflictMarks check(const QStringList &newNames, const std::vector<bool> &ticked, LogMode log);
 
+    // Whether the row's current name is an entry of the folder.
+    bool listed(qsizetype row) const { return m_rowEntry[size_t(row)] >= 0; }
+    // After a check: the row whose file holds this row's new name and is renamed away first, or
+    // -1 where the row waits for none.
+    qint32 waitsFor(qint32 row) const;
+    // Whether an entry of the folder has this name, as the folder compares names.
+    bool holds(QStringView name) const;
+
 private:
     quint64 hashOf(QStringView name) const;
     bool sameName(QStringView a, QStringView b) const;
@@ -104,8 +113,9 @@ private:
     FolderNaming m_naming;
     bool m_folderLoggable = true;
     bool m_cyclesNeedWholeKeys = false; // the folder's path holds "="
-    // Open addressing: the hash's high half beside an entry's index + 1; 0 is empty. A check
-    // adds the rows' claims of names and takes them out again.
+    // A hash table with open addressing and linear probing: the hash's high half beside an
+    // entry's index + 1; 0 is empty. A check adds the rows' claims of names and takes them out
+    // again.
     std::vector<quint64> m_slots;
     quint64 m_mask = 0;
     std::vector<qint32> m_rowEntry; // for each row, its entry, or -1

@@ -4,10 +4,7 @@
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 #include "workbench/renamerows.h"
-
-#include <QFileInfo>
-#include <QHash>
-#include <QSet>
+#include "workbench/runplan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,120 +23,10 @@ namespace {
 constexpr int logNameAttempts = 20;
 // Most entries written ahead, and put on the disk, in one batch.
 constexpr qsizetype maxBatch = 4096;
-// Numbers tried for a cycle's temporary name where no reading of the folder tells which is free.
+// Numbers tried for a cycle's temporary name when another program takes the planned one.
 constexpr int tempNameAttempts = 100;
 // A name no user gives a file: hidden, and carrying the program's name.
 constexpr QStringView cycleTempPrefix = u".torvane-cycle-";
-
-// How one step of a run moves its row's file.
-enum class Move : quint8 {
-    Plain,     // from its former name to its new name
-    IntoTemp,  // a cycle's first file, from its former name to the cycle's temporary name
-    OutOfTemp, // that file, once the rest of its cycle has moved, on to its new name
-};
-
-struct Step
-{
-    qsizetype row = 0;
-    Move move = Move::Plain;
-    qsizetype cycle = -1;
-};
-
-// The order in which a run carries out its rows. A row whose new name is another tried row's
-// former name waits for that row; rows that wait for each other in a circle are a cycle, which
-// its first row's file leaves first for a temporary name and enters last. The steps out of
-// temporary names come after all others, so that their entries can be written once the files
-// are in those names.
-struct RunOrder
-{
-    std::vector<Step> steps; // empty: the listing's order, every step plain
-    qsizetype closingsFrom = 0;
-    std::vector<qsizetype> cycleRows; // each cycle's first row
-    std::vector<bool> lost;           // rows whose new name an earlier row takes; empty: none
-
-    bool listingOrder() const { return steps.empty(); }
-    qsizetype size(qsizetype rows) const { return steps.empty() ? rows : qsizetype(steps.size()); }
-    Step at(qsizetype i) const { return steps.empty() ? Step{i} : steps[size_t(i)]; }
-    qsizetype closings(qsizetype rows) const { return steps.empty() ? rows : closingsFrom; }
-    bool isLost(qsizetype row) const { return !lost.empty() && lost[size_t(row)]; }
-};
-
-// Orders the rows for which `tried(i)` holds (renamed unless the disk refuses); the others keep
-// their places and fail where they stand. Linear in the rows; with no row waiting for another
-// the listing's order is kept and nothing more is built.
-template<typename Tried> RunOrder orderRows(const QList<RenameRow> &rows, Tried tried, bool cycles)
-{
-    RunOrder order;
-    const qsizetype n = rows.size();
-    std::vector<bool> isTried(size_t(n), false);
-    QHash<QString, qsizetype> byFormer;
-    byFormer.reserve(n);
-    for (qsizetype i = n; i-- > 0;) {
-        isTried[size_t(i)] = tried(i);
-        if (isTried[size_t(i)])
-            byFormer.insert(rows[i].formerName, i); // the first row of a name wins
-    }
-    const bool waits = std::any_of(rows.cbegin(), rows.cend(), [&](const RenameRow &row) {
-        return needsRename(row) && byFormer.contains(row.newName);
-    });
-    if (!waits)
-        return order;
-
-    // Of the rows with one new name the first in listing order takes it; the others are refused
-    // whatever happens to it, so the listing's order decides, not the order of the renames.
-    QHash<QString, qsizetype> byNew;
-    byNew.reserve(n);
-    for (qsizetype i = n; i-- > 0;) {
-        if (isTried[size_t(i)])
-            byNew.insert(rows[i].newName, i);
-    }
-    order.lost.assign(size_t(n), false);
-    std::vector<qsizetype> next(size_t(n), -1); // the row this one waits for
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!isTried[size_t(i)])
-            continue;
-        if (byNew.value(rows[i].newName) != i)
-            order.lost[size_t(i)] = true;
-        else
-            next[size_t(i)] = byFormer.value(rows[i].newName, -1);
-    }
-
-    // Each row waits for one row at most and is waited for by one at most, so following the
-    // waits from a row ends, meets rows already placed, or comes back to it: a cycle.
-    enum : quint8 { Open, OnPath, Placed };
-    std::vector<quint8> state(size_t(n), Open);
-    std::vector<Step> closings;
-    std::vector<qsizetype> path;
-    order.steps.reserve(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        if (state[size_t(i)] != Open || !needsRename(rows[i]))
-            continue;
-        path.clear();
-        qsizetype j = i;
-        while (j >= 0 && state[size_t(j)] == Open) {
-            state[size_t(j)] = OnPath;
-            path.push_back(j);
-            j = next[size_t(j)];
-        }
-        if (j == i && cycles) {
-            const qsizetype cycle = qsizetype(order.cycleRows.size());
-            order.cycleRows.push_back(i);
-            order.steps.push_back({i, Move::IntoTemp, cycle});
-            for (size_t k = path.size() - 1; k >= 1; --k)
-                order.steps.push_back({path[k], Move::Plain, -1});
-            closings.push_back({i, Move::OutOfTemp, cycle});
-        } else {
-            // Without a temporary name a cycle's rows all find their names taken.
-            for (size_t k = path.size(); k-- > 0;)
-                order.steps.push_back({path[k], Move::Plain, -1});
-        }
-        for (const qsizetype row : path)
-            state[size_t(row)] = Placed;
-    }
-    order.closingsFrom = qsizetype(order.steps.size());
-    order.steps.insert(order.steps.end(), closings.cbegin(), closings.cend());
-    return order;
-}
 
 // One planned step of a batch.
 struct Item
@@ -149,8 +36,7 @@ struct Item
     FsResult refused; // a row that fails before its entry is written
     qsizetype pair = -1;
     Move move = Move::Plain;
-    QString from = {},
-            to = {}; // the names planned, so that a rename that does not happen is put right
+    QString from = {}; // the name the file leaves
     bool moved = false;
 };
 
@@ -167,11 +53,42 @@ struct Batch
     bool entriesSafe() const { return written.write.ok() && synced.ok(); }
 };
 
+// What a run knows of its folder before the first rename: the folder's entries and the plan made
+// from them.
+struct Prepared
+{
+    QStringList entries;
+    RunPlan plan;
+};
+
+// Why the run refuses a row the plan refuses, as the disk would say it.
+FsResult refusal(const RenameRow &row, Conflict reason)
+{
+    switch (reason) {
+    case Conflict::SameName:
+    case Conflict::NameTaken:
+        return FsResult::fromErrno(EEXIST);
+    case Conflict::TooLong:
+        return FsResult::fromErrno(ENAMETOOLONG);
+    case Conflict::NotLoggable:
+        return FsResult::fromErrno(readsBackAsKey(row.newName) ? EILSEQ : EINVAL);
+    case Conflict::Missing:
+        return FsResult::fromErrno(ENOENT);
+    case Conflict::None:
+    case Conflict::KeptAsLog:
+    case Conflict::BadName:
+    case Conflict::LogName:
+        break;
+    }
+    return FsResult::fromErrno(EINVAL);
+}
+
 // Plans batches and writes their entries into the log of one run, named when the first entries
-// are due. It knows which names of the folder are taken from one reading of the folder, kept up
-// to date as if every planned rename succeeds; a failed rename puts that right (unplan). A row
-// whose new name is taken fails before its entry is written, since an entry whose rename never
-// happened could, after a crash, send an unrelated file of that name to the former one.
+// are due. It follows the run's plan, keeping track of which rows' files have left their names as
+// if every planned rename succeeds; a failed rename puts that right (unplan). A row whose new
+// name is still held, because the rename of the file holding it failed, fails before its entry is
+// written, since an entry whose rename never happened could, after a crash, send an unrelated
+// file of that name to the former one.
 //
 // A cycle's entries: the first file into its temporary name (key: the temporary name), the
 // others as plain renames, and last the first file's new name with its former name as any
@@ -181,44 +98,14 @@ struct Batch
 class Planner
 {
 public:
-    Planner(const QString &folder, const QList<RenameRow> &rows) : m_folder(folder), m_rows(rows) {}
+    Planner(const QString &folder, const QList<RenameRow> &rows, Prepared &prepared)
+        : m_folder(folder), m_rows(rows), m_plan(prepared.plan), m_entries(prepared.entries),
+          m_left(size_t(rows.size()), false), m_inTemp(prepared.plan.cycleRows.size(), false),
+          m_unclosed(prepared.plan.cycleRows.size())
+    {}
 
-    FsResult readFolder()
-    {
-        FolderSearch entries =
-            searchFolder(m_folder, u"*"_s, HiddenFiles::Include, EntryKinds::All);
-        if (!entries.result)
-            return entries.result;
-        m_entries = std::move(entries.names);
-        m_present = QSet<QString>(m_entries.cbegin(), m_entries.cend());
-        m_taken = m_present;
-        const bool waits = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const RenameRow &row) {
-            return needsRename(row) && m_present.contains(row.newName);
-        });
-        if (!waits)
-            return FsResult::success();
-        // A key holding "=" would be cut where the folder has one: Undo could not tell a
-        // cycle's steps apart, so there its rows stay.
-        m_order = orderRows(
-            m_rows,
-            [&](qsizetype i) {
-                const RenameRow &row = m_rows[i];
-                return needsRename(row) && validNames(row) && readsBackAsKey(row.newName) &&
-                       m_present.contains(row.formerName);
-            },
-            !m_folder.contains(u'='));
-        qsizetype n = 0;
-        for (size_t c = 0; c < m_order.cycleRows.size(); ++c) {
-            while (m_present.contains(cycleTempName(n)))
-                ++n;
-            m_temps.push_back(cycleTempName(n++));
-        }
-        m_unclosed.resize(m_temps.size());
-        return FsResult::success();
-    }
-
-    qsizetype steps() const { return m_order.size(m_rows.size()); }
-    qsizetype closingsFrom() const { return m_order.closings(m_rows.size()); }
+    qsizetype steps() const { return qsizetype(m_plan.steps.size()); }
+    qsizetype closingsFrom() const { return m_plan.closingsFrom; }
 
     // Plans up to `limit` entries from step `from` on, writes them and puts them on the disk.
     // Runs beside the renames of the batch before, but never across the start of the closings.
@@ -231,31 +118,19 @@ public:
         const qsizetype end = from < closingsFrom() ? closingsFrom() : steps();
         qsizetype at = from;
         for (; at < end && qsizetype(batch.pairs.size()) < limit; ++at) {
-            const Step step = m_order.at(at);
-            const RenameRow &row = m_rows[step.row];
+            const PlanStep &step = m_plan.steps[size_t(at)];
             if (step.move == Move::OutOfTemp) {
                 planClosing(batch, at, step);
                 continue;
             }
-            if (!needsRename(row))
-                continue;
-            if (!validNames(row) || !readsBackAsKey(row.newName)) {
-                batch.items.push_back({at, step.row, FsResult::fromErrno(EINVAL)});
-                continue;
-            }
-            // Only a file the run saw gets an entry: one for a name that is gone would be left
-            // behind in the log with no file to give back.
-            if (!m_present.contains(row.formerName) || !m_taken.contains(row.formerName)) {
-                batch.items.push_back({at, step.row, FsResult::fromErrno(ENOENT)});
-                continue;
-            }
-            const QString &to =
-                step.move == Move::IntoTemp ? m_temps[size_t(step.cycle)] : row.newName;
-            if (m_taken.contains(to) || m_order.isLost(step.row)) {
+            if (step.after >= 0 && !m_left[size_t(step.after)]) {
                 batch.items.push_back({at, step.row, FsResult::fromErrno(EEXIST)});
                 continue;
             }
-            addMove(batch, at, step, row.formerName, to);
+            const RenameRow &row = m_rows[step.row];
+            addMove(batch, at, step, row.formerName,
+                    step.move == Move::IntoTemp ? m_plan.tempNames[size_t(step.cycle)]
+                                                : row.newName);
         }
         batch.next = at;
         if (batch.pairs.empty())
@@ -270,7 +145,8 @@ public:
                 continue;
             unmove(item);
             if (item.move == Move::OutOfTemp)
-                m_unclosed[size_t(m_order.at(item.step).cycle)] = FsResult::fromErrno(EILSEQ);
+                m_unclosed[size_t(m_plan.steps[size_t(item.step)].cycle)] =
+                    FsResult::fromErrno(EILSEQ);
         }
         return batch;
     }
@@ -290,7 +166,7 @@ public:
     // Why a cycle's first file could not take its new name.
     void unclosed(const Item &item, const FsResult &why)
     {
-        m_unclosed[size_t(m_order.at(item.step).cycle)] = why;
+        m_unclosed[size_t(m_plan.steps[size_t(item.step)].cycle)] = why;
     }
 
     // After the last rename: each cycle's first file that is still in its temporary name goes
@@ -300,16 +176,16 @@ public:
     template<typename Report> qsizetype settleCycles(bool mayGoBack, Report report)
     {
         qsizetype left = 0;
-        for (size_t c = 0; c < m_temps.size(); ++c) {
-            if (!m_taken.contains(m_temps[c]))
+        for (size_t c = 0; c < m_inTemp.size(); ++c) {
+            if (!m_inTemp[c])
                 continue;
-            const RenameRow &row = m_rows[m_order.cycleRows[c]];
-            FsResult back = FsResult::fromErrno(EEXIST);
-            if (mayGoBack && !m_taken.contains(row.formerName))
-                back = renameInFolder(m_folder, m_temps[c], row.formerName);
+            const RenameRow &row = m_rows[m_plan.cycleRows[c]];
+            // The disk refuses the way back where another file has taken the former name.
+            const FsResult back =
+                mayGoBack ? renameInFolder(m_folder, m_plan.tempNames[c], row.formerName)
+                          : FsResult::fromErrno(EEXIST);
             if (back) {
-                m_taken.remove(m_temps[c]);
-                m_taken.insert(row.formerName);
+                m_inTemp[c] = false;
                 if (m_unclosed[c])
                     report(row, *m_unclosed[c]);
                 continue;
@@ -322,39 +198,42 @@ public:
 
 private:
     // A cycle's first file takes its new name once its cycle has moved on; when the name is still
-    // taken (a row of the cycle failed), the file waits in its temporary name for settleCycles.
-    void planClosing(Batch &batch, qsizetype at, const Step &step)
+    // held (a row of the cycle failed), the file waits in its temporary name for settleCycles.
+    void planClosing(Batch &batch, qsizetype at, const PlanStep &step)
     {
-        const QString &temp = m_temps[size_t(step.cycle)];
-        const RenameRow &row = m_rows[step.row];
-        if (!m_taken.contains(temp))
+        if (!m_inTemp[size_t(step.cycle)])
             return; // its first step did not happen: the file kept its name
-        if (m_taken.contains(row.newName)) {
+        if (step.after >= 0 && !m_left[size_t(step.after)]) {
             m_unclosed[size_t(step.cycle)] = FsResult::fromErrno(EEXIST);
             return;
         }
-        addMove(batch, at, step, temp, row.newName);
+        addMove(batch, at, step, m_plan.tempNames[size_t(step.cycle)], m_rows[step.row].newName);
     }
 
-    void addMove(Batch &batch, qsizetype at, const Step &step, const QString &from,
+    void addMove(Batch &batch, qsizetype at, const PlanStep &step, const QString &from,
                  const QString &to)
     {
-        Item item{at, step.row, {}, qsizetype(batch.pairs.size()), step.move, from, to};
+        Item item{at, step.row, {}, qsizetype(batch.pairs.size()), step.move, from};
         batch.pairs.push_back(
             IniPair{-1, joinPath(m_folder, to), joinPath(m_folder, m_rows[step.row].formerName)});
-        m_taken.remove(from);
-        m_taken.insert(to);
-        item.moved = true;
+        setMoved(item, true);
         batch.items.push_back(std::move(item));
     }
 
     void unmove(Item &item)
     {
-        if (!item.moved)
-            return;
-        m_taken.remove(item.to);
-        m_taken.insert(item.from);
-        item.moved = false;
+        if (item.moved)
+            setMoved(item, false);
+    }
+
+    void setMoved(Item &item, bool moved)
+    {
+        item.moved = moved;
+        const PlanStep &step = m_plan.steps[size_t(item.step)];
+        if (step.move != Move::OutOfTemp)
+            m_left[size_t(step.row)] = moved;
+        if (step.move != Move::Plain)
+            m_inTemp[size_t(step.cycle)] = step.move == Move::IntoTemp ? moved : !moved;
     }
 
     IniBatch add(const std::vector<IniPair> &pairs)
@@ -380,20 +259,19 @@ private:
         if (batch.write.status == IniWrite::FileExists)
             batch.write.status = IniWrite::Failed;
         m_created = batch.write.ok();
-        if (m_created)
-            m_taken.insert(QFileInfo(m_log->path()).fileName());
         return batch;
     }
 
     QString m_folder;
     const QList<RenameRow> &m_rows;
+    const RunPlan &m_plan;
+    QStringList &m_entries;
     std::unique_ptr<RenameLog> m_log;
     bool m_created = false;
-    QStringList m_entries;
-    QSet<QString> m_present; // the folder as the run found it
-    QSet<QString> m_taken;   // and as it will be once the planned renames are done
-    RunOrder m_order;
-    std::vector<QString> m_temps;                    // each cycle's temporary name
+    // As it will be once the planned renames are done: which rows' files have left their former
+    // names, and which cycles' first files are in their temporary names.
+    std::vector<bool> m_left;
+    std::vector<bool> m_inTemp;
     std::vector<std::optional<FsResult>> m_unclosed; // why a cycle's first file did not go on
 };
 
@@ -406,21 +284,43 @@ public:
         : m_dir(folder), m_rows(rows), m_progress(progress), m_out(out)
     {}
 
+    // Reads the folder and plans the run from it; the rows the plan refuses are reported. Returns
+    // whether there is anything to rename.
+    bool prepare(LogMode log)
+    {
+        const auto first = std::find_if(m_rows.cbegin(), m_rows.cend(), needsRename);
+        if (first == m_rows.cend())
+            return false;
+        FolderSearch entries = searchFolder(m_dir, u"*"_s, HiddenFiles::Include);
+        if (!entries.result) {
+            m_out.stoppedBy = RenameFailure{first->formerName, entries.result};
+            return false;
+        }
+        const FolderNaming naming = folderNaming(m_dir, entries.names);
+        m_prepared.plan = planRun(m_dir, m_rows, entries.names, entries.others, naming, log);
+        m_prepared.entries = std::move(entries.names) + std::move(entries.others);
+        for (const MarkedRow &m : m_prepared.plan.marks.marked) {
+            if (m.conflict.reason != Conflict::KeptAsLog)
+                fail(m_rows[m.row], refusal(m_rows[m.row], m.conflict.reason));
+        }
+        return !m_prepared.plan.steps.empty();
+    }
+
     void withoutLog()
     {
-        const RunOrder order = orderRows(
-            m_rows, [&](qsizetype i) { return needsRename(m_rows[i]) && validNames(m_rows[i]); },
-            true);
-        std::vector<QString> temps(order.cycleRows.size()); // a file in it; empty when none
+        const RunPlan &plan = m_prepared.plan;
+        std::vector<QString> temps(plan.cycleRows.size()); // a file in it; empty when none
         std::vector<std::optional<FsResult>> unclosed(temps.size());
-        qsizetype nextTemp = 0;
-        const qsizetype steps = order.size(m_rows.size());
+        // Past the plan's temporary names, for those another program takes meanwhile.
+        qsizetype spare =
+            plan.tempNames.empty()
+                ? 0
+                : plan.tempNames.back().sliced(cycleTempPrefix.size()).toLongLong() + 1;
+        const qsizetype steps = qsizetype(plan.steps.size());
         for (qsizetype at = 0; at < steps && !m_out.stoppedBy; ++at) {
-            const Step step = order.at(at);
+            const PlanStep &step = plan.steps[size_t(at)];
             const RenameRow &row = m_rows[step.row];
             const size_t cycle = size_t(step.cycle);
-            if (step.move != Move::OutOfTemp && cancelled(at, steps, row))
-                break;
             if (step.move == Move::OutOfTemp) {
                 if (temps[cycle].isEmpty())
                     continue;
@@ -433,22 +333,19 @@ public:
                 }
                 continue;
             }
-            if (!needsRename(row))
-                continue;
-            if (!validNames(row) || order.isLost(step.row)) {
-                fail(row, FsResult::fromErrno(validNames(row) ? EEXIST : EINVAL));
-                continue;
-            }
+            if (cancelled(at, steps, row))
+                break;
             FsResult renamed;
             if (step.move == Move::IntoTemp) {
-                // Without a reading of the folder, a temporary name that is taken is passed by.
+                // Another program may have taken the planned name since the folder was read.
+                QString temp = plan.tempNames[cycle];
                 for (int attempt = 0; attempt < tempNameAttempts; ++attempt) {
-                    const QString temp = cycleTempName(nextTemp++);
                     renamed = renameInFolder(m_dir, row.formerName, temp);
                     if (renamed)
                         temps[cycle] = temp;
                     if (renamed.code != EEXIST)
                         break;
+                    temp = cycleTempName(spare++);
                 }
             } else {
                 renamed = renameInFolder(m_dir, row.formerName, row.newName);
@@ -462,7 +359,7 @@ public:
         for (size_t c = 0; c < temps.size(); ++c) {
             if (temps[c].isEmpty())
                 continue;
-            const RenameRow &row = m_rows[order.cycleRows[c]];
+            const RenameRow &row = m_rows[plan.cycleRows[c]];
             const FsResult back = renameInFolder(m_dir, temps[c], row.formerName);
             if (!back)
                 fail(row, back);
@@ -477,42 +374,36 @@ public:
     // of cycles is planned only once every earlier file is renamed.
     void withLog()
     {
-        const auto first = std::find_if(m_rows.cbegin(), m_rows.cend(), needsRename);
-        if (first == m_rows.cend())
-            return;
-        if (const FsResult read = m_plan.readFolder(); !read) {
-            m_out.stoppedBy = RenameFailure{first->formerName, read};
-            return;
-        }
-        const qsizetype steps = m_plan.steps();
+        Planner planner(m_dir, m_rows, m_prepared);
+        const qsizetype steps = planner.steps();
         qsizetype limit = 1;
-        Batch batch = m_plan.plan(0, limit);
+        Batch batch = planner.plan(0, limit);
         while (!m_out.stoppedBy) {
             std::future<Batch> ahead;
             limit = std::min(limit * 2, maxBatch);
-            const bool closingsNext = batch.next == m_plan.closingsFrom();
+            const bool closingsNext = batch.next == planner.closingsFrom();
             if (batch.next < steps && !closingsNext)
-                ahead = std::async(std::launch::async, &Planner::plan, &m_plan, batch.next, limit);
-            const std::optional<qsizetype> restart = renameBatch(batch, ahead);
+                ahead = std::async(std::launch::async, &Planner::plan, &planner, batch.next, limit);
+            const std::optional<qsizetype> restart = renameBatch(planner, batch, ahead);
             if (restart) {
                 limit = 1;
                 if (m_out.stoppedBy || *restart >= steps)
                     break;
-                batch = m_plan.plan(*restart, limit);
+                batch = planner.plan(*restart, limit);
                 continue;
             }
             if (closingsNext && batch.next < steps) {
-                batch = m_plan.plan(batch.next, limit);
+                batch = planner.plan(batch.next, limit);
                 continue;
             }
             if (!ahead.valid())
                 break;
             batch = ahead.get();
         }
-        const qsizetype left = m_plan.settleCycles(
+        const qsizetype left = planner.settleCycles(
             !m_entriesInDoubt, [&](const RenameRow &row, const FsResult &why) { fail(row, why); });
-        if (m_plan.created()) {
-            RenameLog &log = m_plan.file();
+        if (planner.created()) {
+            RenameLog &log = planner.file();
             if (m_out.renamed.isEmpty() && left == 0) {
                 // Every file has its own name; a log without a rename is no log.
                 log.close();
@@ -529,7 +420,7 @@ private:
     // the entries of the renames that will not happen now (this batch's rest and the batch
     // written ahead) are taken back and the step to plan from is returned; the run stops when
     // they cannot be.
-    std::optional<qsizetype> renameBatch(Batch &batch, std::future<Batch> &ahead)
+    std::optional<qsizetype> renameBatch(Planner &planner, Batch &batch, std::future<Batch> &ahead)
     {
         for (size_t t = 0; t < batch.items.size(); ++t) {
             const Item &item = batch.items[t];
@@ -539,8 +430,8 @@ private:
                 continue;
             }
             // A cycle's closings are not stopped: each ends a cycle whose other files have moved.
-            if (item.move != Move::OutOfTemp && cancelled(item.step, m_plan.steps(), row)) {
-                stopAfter(batch, t, ahead, {}, row);
+            if (item.move != Move::OutOfTemp && cancelled(item.step, planner.steps(), row)) {
+                stopAfter(planner, batch, t, ahead, {}, row);
                 return item.step;
             }
             const size_t k = size_t(item.pair);
@@ -554,7 +445,7 @@ private:
             if (!batch.entriesSafe()) {
                 const FsResult why =
                     batch.written.write.ok() ? batch.synced : batch.written.write.result;
-                stopAfter(batch, t, ahead, why, row);
+                stopAfter(planner, batch, t, ahead, why, row);
                 return item.step;
             }
             // The names were checked when the row was planned; its entry holds both paths but
@@ -571,9 +462,9 @@ private:
             const qsizetype next = item.step + 1;
             const Move move = item.move;
             if (move == Move::OutOfTemp)
-                m_plan.unclosed(item, renamed);
-            if (!stopAfter(batch, t, ahead, {}, row) && !stopOnFolderFailure(row, renamed) &&
-                move != Move::OutOfTemp)
+                planner.unclosed(item, renamed);
+            if (!stopAfter(planner, batch, t, ahead, {}, row) &&
+                !stopOnFolderFailure(row, renamed) && move != Move::OutOfTemp)
                 fail(row, renamed);
             return next;
         }
@@ -583,8 +474,8 @@ private:
     // Takes back the entries from item `t` of `batch` on and those of the batch written ahead,
     // whose renames will not happen. Stops the run with `why` when it is a failure, or with
     // the failure to take them back. Returns whether the run stopped.
-    bool stopAfter(Batch &batch, size_t t, std::future<Batch> &ahead, const FsResult &why,
-                   const RenameRow &row)
+    bool stopAfter(Planner &planner, Batch &batch, size_t t, std::future<Batch> &ahead,
+                   const FsResult &why, const RenameRow &row)
     {
         std::vector<qsizetype> pending;
         const auto collect = [&](const Batch &b, size_t from) {
@@ -599,11 +490,11 @@ private:
         if (ahead.valid()) {
             Batch next = ahead.get();
             collect(next, 0);
-            m_plan.unplan(next, 0);
+            planner.unplan(next, 0);
         }
         collect(batch, t);
-        m_plan.unplan(batch, t);
-        const FsResult back = m_plan.created() ? m_plan.takeBack(pending) : FsResult::success();
+        planner.unplan(batch, t);
+        const FsResult back = planner.created() ? planner.takeBack(pending) : FsResult::success();
         // Entries of renames that did not happen may stay: no file may leave a temporary name
         // unlogged then, since an entry out of it tells Undo the file went in.
         m_entriesInDoubt = m_entriesInDoubt || !back.ok();
@@ -639,7 +530,7 @@ private:
     const QList<RenameRow> &m_rows;
     const RunProgress &m_progress;
     RenameRunResult &m_out;
-    Planner m_plan{m_dir, m_rows};
+    Prepared m_prepared;
     bool m_entriesInDoubt = false;
 };
 
@@ -678,6 +569,8 @@ RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, 
     RenameRunResult out;
     out.started = true;
     Run run(cleanPath(folder), rows, progress, out);
+    if (!run.prepare(log))
+        return out;
     if (log == LogMode::On)
         run.withLog();
     else

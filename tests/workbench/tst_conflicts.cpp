@@ -4,9 +4,11 @@
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
 #include "workbench/renamerows.h"
+#include "workbench/runplan.h"
 #include "workbench/undo.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
@@ -35,6 +37,8 @@ QString reasonWord(Conflict reason)
         return u"unloggable"_s;
     case Conflict::KeptAsLog:
         return u"keptlog"_s;
+    case Conflict::Missing:
+        return u"missing"_s;
     }
     return {};
 }
@@ -105,8 +109,10 @@ private Q_SLOTS:
     void cyclesWhereKeysHoldEquals();
     void plainNamesPassTheRunsTests();
     void folderNamingFromTheDisk();
-    void runRefusesNoUnmarkedRowForItsName_data();
-    void runRefusesNoUnmarkedRowForItsName();
+    void planCarriesOutExactlyTheUnmarkedRows_data();
+    void planCarriesOutExactlyTheUnmarkedRows();
+    void runRefusesExactlyTheMarkedRows_data();
+    void runRefusesExactlyTheMarkedRows();
 };
 
 void ConflictsTest::marks_data()
@@ -173,11 +179,11 @@ void ConflictsTest::marks_data()
         {u"a.txt>b.TXT"_s, u"B.txt>b.txt"_s}, none, true, true, {u"0 taken 1"_s});
     row("and from a later one", {u"B.txt>b.txt"_s, u"c.txt>b.TXT"_s}, none, true, true,
         {u"1 taken 0"_s});
-    // The run finds chains and cycles by exact names: one through another case stays.
+    // The run follows chains and cycles as the folder compares names.
     row("swap through another case where case is folded", {u"a>B"_s, u"b>A"_s}, none, true, true,
-        {u"0 taken 1"_s, u"1 taken 0"_s});
+        none);
     row("chain through another case where case is folded", {u"a>B"_s, u"b>c"_s}, none, true, true,
-        {u"0 taken 1"_s});
+        none);
     row("the same chain where case counts", {u"a>B"_s, u"b>c"_s}, {u"B"_s}, false, true,
         {u"0 taken -1"_s});
     row("swap of exact names where case is folded", {u"a>b"_s, u"b>a"_s}, none, true, true, none);
@@ -317,7 +323,154 @@ void ConflictsTest::folderNamingFromTheDisk()
              QStringList{u"0 taken -1"_s});
 }
 
-void ConflictsTest::runRefusesNoUnmarkedRowForItsName_data()
+namespace {
+
+// Random names of a few stems and extensions, in many letter cases, so that rules and swaps meet
+// each other's names.
+QStringList randomNames(QRandomGenerator &random)
+{
+    const QStringList stems{u"a"_s, u"A"_s, u"b"_s,    u"00001"_s,  u"00002"_s,
+                            u"x"_s, u"X"_s, u"写真"_s, u"Rename"_s, u".h"_s};
+    const QStringList extensions{u".jpg"_s, u".JPG"_s, u".Jpg"_s, u".txt"_s, u""_s, u".log"_s};
+    QStringList names;
+    for (int n = random.bounded(2, 9); n > 0; --n)
+        names.append(stems[random.bounded(int(stems.size()))] +
+                     extensions[random.bounded(int(extensions.size()))]);
+    names.removeDuplicates();
+    return names;
+}
+
+// New names for a listing: a third of the rounds give the files each other's names, in chains
+// and cycles; the others apply a random rule.
+QStringList randomNewNames(QRandomGenerator &random, int round, const QStringList &listing)
+{
+    QStringList newNames;
+    if (round % 3 == 0) {
+        newNames = listing;
+        for (qsizetype i = newNames.size() - 1; i > 0; --i)
+            newNames.swapItemsAt(i, random.bounded(int(i) + 1));
+        if (random.bounded(2) == 0)
+            newNames[random.bounded(int(newNames.size()))] = u"new.jpg"_s;
+        return newNames;
+    }
+    const NameRule rule =
+        std::array{NameRule::Upper,  NameRule::Lower,     NameRule::Number, NameRule::NewExtension,
+                   NameRule::Prefix, NameRule::DropFirst, NameRule::Capital}[random.bounded(7)];
+    const RuleTexts texts{std::array{u"jpg"_s, u"Jpg"_s, u""_s}[random.bounded(3)],
+                          std::array{u"A"_s, u""_s, u"x="_s}[random.bounded(3)]};
+    return previewNames(listing, rule, ExtensionRule(random.bounded(3)), texts);
+}
+
+std::vector<bool> randomTicks(QRandomGenerator &random, qsizetype rows)
+{
+    std::vector<bool> ticked;
+    for (qsizetype i = 0; i < rows; ++i)
+        ticked.push_back(random.bounded(5) != 0);
+    return ticked;
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+QString folded(const QString &name, bool folds)
+{
+    if (!folds)
+        return name;
+    QString out = name;
+    for (QChar &c : out)
+        c = QChar(foldedUnit(c.unicode()));
+    return out;
+}
+
+} // namespace
+
+void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows_data()
+{
+    QTest::addColumn<bool>("folds");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("case counts") << false << u"/photos"_s;
+    QTest::newRow("case folded") << true << u"/card"_s;
+    QTest::newRow("case folded, folder holding =") << true << u"/card/a=b"_s;
+}
+
+void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows()
+{
+    // The marks of a preview and the plan of a run over random folders and rules: the same rows
+    // with the same reasons, and the plan's steps, played on the folder's names as it compares
+    // them, never meet a name that is taken and leave every unmarked ticked row renamed.
+    QFETCH(bool, folds);
+    QFETCH(QString, folder);
+    QRandomGenerator random(2718);
+    FolderNaming naming;
+    naming.foldsCase = folds;
+    for (int round = 0; round < 600; ++round) {
+        const QStringList files = randomNames(random);
+        // Where case is folded, a folder holds one spelling of a name.
+        QStringList listing;
+        QSet<QString> seen;
+        for (const QString &name : files) {
+            if (!seen.contains(folded(name, folds))) {
+                seen.insert(folded(name, folds));
+                listing.append(name);
+            }
+        }
+        QStringList others;
+        if (random.bounded(3) == 0 && !seen.contains(folded(u"00001.Jpg"_s, folds)))
+            others.append(u"00001.Jpg"_s);
+        const QStringList newNames = randomNewNames(random, round, listing);
+        const std::vector<bool> ticked = randomTicks(random, listing.size());
+        const LogMode log = random.bounded(4) == 0 ? LogMode::Off : LogMode::On;
+
+        NameConflicts conflicts(folder, listing, others, listing, naming);
+        const ConflictMarks marks = conflicts.check(newNames, ticked, log);
+        QList<RenameRow> rows;
+        QString shown;
+        for (qsizetype i = 0; i < listing.size(); ++i) {
+            rows.append({listing[i], newNames[i], ticked[size_t(i)]});
+            shown += u"%1 > %2%3; "_s.arg(listing[i], newNames[i],
+                                          ticked[size_t(i)] ? u""_s : u" (unticked)"_s);
+        }
+        const RunPlan plan = planRun(folder, rows, listing, others, naming, log);
+        QCOMPARE(described(plan.marks), described(marks));
+
+        QHash<QString, QString> names; // the folder as it compares names, to each exact name
+        for (const QString &name : listing + others)
+            names.insert(folded(name, folds), name);
+        const auto move = [&](const QString &from, const QString &to) {
+            QVERIFY2(names.value(folded(from, folds)) == from,
+                     qPrintable(from + u" in "_s + shown));
+            names.remove(folded(from, folds));
+            QVERIFY2(!names.contains(folded(to, folds)), qPrintable(to + u" in "_s + shown));
+            names.insert(folded(to, folds), to);
+        };
+        QSet<qint32> carried;
+        for (const PlanStep &step : plan.steps) {
+            const RenameRow &row = rows[step.row];
+            if (step.move == Move::IntoTemp) {
+                move(row.formerName, plan.tempNames[size_t(step.cycle)]);
+            } else if (step.move == Move::OutOfTemp) {
+                move(plan.tempNames[size_t(step.cycle)], row.newName);
+            } else {
+                move(row.formerName, row.newName);
+            }
+            if (step.move != Move::IntoTemp) {
+                QVERIFY2(!carried.contains(step.row), qPrintable(u"twice in "_s + shown));
+                carried.insert(step.row);
+            }
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const bool renamed = needsRename(rows[i]) && marks.at(i).reason == Conflict::None;
+            QCOMPARE(carried.contains(qint32(i)), renamed);
+            const QString &now = renamed ? rows[i].newName : rows[i].formerName;
+            QVERIFY2(names.value(folded(now, folds)) == now, qPrintable(now + u" in "_s + shown));
+        }
+    }
+}
+
+void ConflictsTest::runRefusesExactlyTheMarkedRows_data()
 {
     QTest::addColumn<QString>("sub"); // the folder renamed in, within the test's folder
     QTest::newRow("plain folder") << QString();
@@ -325,25 +478,18 @@ void ConflictsTest::runRefusesNoUnmarkedRowForItsName_data()
     QTest::newRow("folder holding =") << u"a=b"_s;
 }
 
-void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
+void ConflictsTest::runRefusesExactlyTheMarkedRows()
 {
-    // Random folders and rules, marked rows unticked: the run refuses no row, and Undo takes the
-    // run back. A third of the rounds give the files each other's names, in chains and cycles.
+    // Random folders and rules on the disk: the run refuses exactly the rows the preview marks,
+    // renames every other ticked row, and Undo takes the run back.
     QFETCH(QString, sub);
     QRandomGenerator random(1414);
-    const QStringList stems{u"a"_s, u"A"_s, u"b"_s,    u"00001"_s,  u"00002"_s,
-                            u"x"_s, u"X"_s, u"写真"_s, u"Rename"_s, u".h"_s};
-    const QStringList extensions{u".jpg"_s, u".JPG"_s, u".Jpg"_s, u".txt"_s, u""_s, u".log"_s};
     for (int round = 0; round < 150; ++round) {
         TestDir top;
         if (!sub.isEmpty())
             top.createFolder(sub);
         TestDir dir(sub.isEmpty() ? top.path() : top.filePath(sub));
-        QStringList names;
-        for (int n = random.bounded(2, 9); n > 0; --n)
-            names.append(stems[random.bounded(int(stems.size()))] +
-                         extensions[random.bounded(int(extensions.size()))]);
-        names.removeDuplicates();
+        const QStringList names = randomNames(random);
         for (const QString &name : names)
             dir.createFile(name, name.toUtf8());
         if (random.bounded(3) == 0 && !names.contains(u"00001.Jpg"_s))
@@ -351,47 +497,35 @@ void ConflictsTest::runRefusesNoUnmarkedRowForItsName()
         FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, {});
         QVERIFY(listing.setFolder(dir.path()).ok());
         const auto &snapshot = *listing.snapshot();
-        QStringList newNames;
-        if (round % 3 == 0) {
-            newNames = listing.names();
-            for (qsizetype i = newNames.size() - 1; i > 0; --i)
-                newNames.swapItemsAt(i, random.bounded(int(i) + 1));
-            if (random.bounded(2) == 0)
-                newNames[random.bounded(int(newNames.size()))] = u"new.jpg"_s;
-        } else {
-            const NameRule rule = std::array{
-                NameRule::Upper,  NameRule::Lower,     NameRule::Number, NameRule::NewExtension,
-                NameRule::Prefix, NameRule::DropFirst, NameRule::Capital}[random.bounded(7)];
-            const RuleTexts texts{std::array{u"jpg"_s, u"Jpg"_s, u""_s}[random.bounded(3)],
-                                  std::array{u"A"_s, u""_s, u"x="_s}[random.bounded(3)]};
-            newNames = previewNames(listing.names(), rule, ExtensionRule(random.bounded(3)), texts);
-        }
-        std::vector<bool> ticked;
-        for (qsizetype i = 0; i < newNames.size(); ++i)
-            ticked.push_back(random.bounded(5) != 0);
+        const QStringList newNames = randomNewNames(random, round, listing.names());
+        const std::vector<bool> ticked = randomTicks(random, newNames.size());
         NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                                 snapshot.naming);
         const ConflictMarks marks = conflicts.check(newNames, ticked, LogMode::On);
 
         QList<RenameRow> rows;
+        QStringList refused;
         QString shown;
         for (qsizetype i = 0; i < newNames.size(); ++i) {
-            const bool runs = ticked[size_t(i)] && marks.at(i).reason == Conflict::None;
-            rows.append({listing.name(i), newNames[i], runs});
-            shown +=
-                u"%1 > %2%3; "_s.arg(listing.name(i), newNames[i], runs ? u""_s : u" (not run)"_s);
+            rows.append({listing.name(i), newNames[i], ticked[size_t(i)]});
+            const Conflict reason = marks.at(i).reason;
+            if (reason != Conflict::None && reason != Conflict::KeptAsLog)
+                refused.append(listing.name(i));
+            shown += u"%1 > %2%3; "_s.arg(listing.name(i), newNames[i],
+                                          ticked[size_t(i)] ? u""_s : u" (unticked)"_s);
         }
         const QStringList start = dir.entries();
         const RenameRunResult result = runRenames(dir.path(), rows, LogMode::On);
         QVERIFY2(!result.stoppedBy, qPrintable(shown));
+        QStringList failed;
         for (const RenameFailure &failure : result.failures)
-            QVERIFY2(false, qPrintable(failure.formerName + u": "_s + failure.result.text() +
-                                       u" in "_s + shown));
+            failed.append(failure.formerName);
+        QCOMPARE(sorted(failed), sorted(refused));
         // Every file has the name its row gave it, with its own bytes.
-        for (const RenameRow &row : rows) {
-            const QString now =
-                row.ticked && !isSkippedAsLog(row.formerName) ? row.newName : row.formerName;
-            QCOMPARE(dir.read(now), row.formerName.toUtf8());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const bool renamed = needsRename(rows[i]) && marks.at(i).reason == Conflict::None;
+            const QString &now = renamed ? rows[i].newName : rows[i].formerName;
+            QCOMPARE(dir.read(now), rows[i].formerName.toUtf8());
         }
         if (result.logPath.isEmpty())
             continue;

@@ -127,6 +127,10 @@ void ExfatTest::renamesAndUndoes_data()
     // b.jpg is free only once B.jpg has gone; undo must take them back in the other order.
     QTest::newRow("a name freed in another case")
         << QStringList{u"B.jpg"_s, u"a.jpg"_s} << QStringList{u"c.jpg"_s, u"b.jpg"_s};
+    QTest::newRow("the same chain listed the other way")
+        << QStringList{u"a.jpg"_s, u"B.jpg"_s} << QStringList{u"b.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("a swap through another case")
+        << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList{u"B.jpg"_s, u"A.jpg"_s};
 }
 
 void ExfatTest::renamesAndUndoes()
@@ -145,14 +149,17 @@ void ExfatTest::renamesAndUndoes()
     const RenameRunResult run = runRenames(dir.path(), rows, LogMode::On);
     QCOMPARE(failedNames(run), QStringList());
     QVERIFY(!run.stoppedBy);
-    QCOMPARE(run.renamed, files);
+    QCOMPARE(sorted(run.renamed), sorted(files));
     QCOMPARE(run.logPath, dir.filePath(u"Rename.log"_s));
     QVERIFY(run.logSync.ok());
     // The listing shows the new spellings, and each file is the one that was meant.
     QCOMPARE(dir.entries(), sorted(newNames + QStringList{u"Rename.log"_s}));
     for (qsizetype i = 0; i < files.size(); ++i)
         QCOMPARE(dir.read(newNames[i]), files[i].toUtf8());
-    QCOMPARE(loggedPairs(dir, run.logPath), logged);
+    // A swap passes one file through a temporary name, which has an entry of its own.
+    QStringList pairs = loggedPairs(dir, run.logPath);
+    pairs.removeIf([](const QString &pair) { return isCycleTempName(pair.section(u'=', 0, 0)); });
+    QCOMPARE(sorted(pairs), sorted(logged));
 
     undoAll(dir);
     QCOMPARE(dir.entries(), sorted(files));

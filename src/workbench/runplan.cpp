@@ -1,0 +1,107 @@
+#include "runplan.h"
+
+#include "workbench/renamerows.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace torvane {
+
+namespace {
+
+// Rows of temporary-name form that the run gives files: a cycle must not take those names.
+QSet<QString> tempNamesGiven(const QList<RenameRow> &rows, const std::vector<bool> &carried)
+{
+    QSet<QString> given;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &name = rows[i].newName;
+        if (carried[size_t(i)] && name.startsWith(u'.') && isCycleTempName(name.toLower()))
+            given.insert(name.toLower());
+    }
+    return given;
+}
+
+} // namespace
+
+RunPlan planRun(const QString &folder, const QList<RenameRow> &rows, const QStringList &files,
+                const QStringList &others, const FolderNaming &naming, LogMode log)
+{
+    const qsizetype n = rows.size();
+    QStringList listing;
+    QStringList newNames;
+    listing.reserve(n);
+    newNames.reserve(n);
+    for (const RenameRow &row : rows) {
+        listing.append(row.formerName);
+        newNames.append(row.newName);
+    }
+    NameConflicts conflicts(folder, files, others, listing, naming);
+    // A file that is gone keeps no name and takes none.
+    std::vector<bool> ticked(size_t(n), false);
+    std::vector<MarkedRow> missing;
+    for (qsizetype i = 0; i < n; ++i) {
+        ticked[size_t(i)] = rows[i].ticked && conflicts.listed(i);
+        if (!ticked[size_t(i)] && needsRename(rows[i]))
+            missing.push_back({qint32(i), {Conflict::Missing, -1}});
+    }
+
+    RunPlan plan;
+    const ConflictMarks marks = conflicts.check(newNames, ticked, log);
+    plan.marks.marked.reserve(marks.marked.size() + missing.size());
+    std::merge(marks.marked.cbegin(), marks.marked.cend(), missing.cbegin(), missing.cend(),
+               std::back_inserter(plan.marks.marked),
+               [](const MarkedRow &a, const MarkedRow &b) { return a.row < b.row; });
+    std::vector<bool> carried(size_t(n), false);
+    for (qsizetype i = 0; i < n; ++i)
+        carried[size_t(i)] = ticked[size_t(i)] && needsRename(rows[i]);
+    for (const MarkedRow &m : plan.marks.marked)
+        carried[size_t(m.row)] = false;
+
+    // Each row waits for one row at most and is waited for by one at most, so following the
+    // waits from a row ends, meets rows already placed, or comes back to it: a cycle.
+    enum : quint8 { Open, OnPath, Placed };
+    std::vector<quint8> state(size_t(n), Open);
+    std::vector<PlanStep> closings;
+    std::vector<qint32> path;
+    plan.steps.reserve(size_t(n));
+    for (qint32 i = 0; i < qint32(n); ++i) {
+        if (state[size_t(i)] != Open || !carried[size_t(i)])
+            continue;
+        path.clear();
+        qint32 j = i;
+        while (j >= 0 && state[size_t(j)] == Open) {
+            state[size_t(j)] = OnPath;
+            path.push_back(j);
+            j = conflicts.waitsFor(j);
+        }
+        if (j == i) {
+            const qint32 cycle = qint32(plan.cycleRows.size());
+            plan.cycleRows.push_back(i);
+            plan.steps.push_back({i, Move::IntoTemp, cycle, -1});
+            for (size_t k = path.size() - 1; k >= 1; --k)
+                plan.steps.push_back({path[k], Move::Plain, -1, conflicts.waitsFor(path[k])});
+            closings.push_back({i, Move::OutOfTemp, cycle, conflicts.waitsFor(i)});
+        } else {
+            for (size_t k = path.size(); k-- > 0;)
+                plan.steps.push_back({path[k], Move::Plain, -1, conflicts.waitsFor(path[k])});
+        }
+        for (const qint32 row : path)
+            state[size_t(row)] = Placed;
+    }
+    plan.closingsFrom = qsizetype(plan.steps.size());
+    plan.steps.insert(plan.steps.end(), closings.cbegin(), closings.cend());
+
+    if (!plan.cycleRows.empty()) {
+        const QSet<QString> given = tempNamesGiven(rows, carried);
+        qsizetype t = 0;
+        for (size_t c = 0; c < plan.cycleRows.size(); ++c) {
+            while (conflicts.holds(cycleTempName(t)) || given.contains(cycleTempName(t)))
+                ++t;
+            plan.tempNames.push_back(cycleTempName(t++));
+        }
+    }
+    return plan;
+}
+
+} // namespace torvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/filesystem.h"
+#include "workbench/conflicts.h"
+#include "workbench/renamerun.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace torvane {
+
+// How one step of a run moves its row's file.
+enum class Move : quint8 {
+    Plain,     // from its former name to its new name
+    IntoTemp,  // a cycle's first file, from its former name to the cycle's temporary name
+    OutOfTemp, // that file, once the rest of its cycle has moved, on to its new name
+};
+
+struct PlanStep
+{
+    qint32 row = 0;
+    Move move = Move::Plain;
+    qint32 cycle = -1;
+    qint32 after = -1; // the row whose file must have left this step's target name first
+};
+
+// What a run does with its rows, decided from one reading of the folder without touching it.
+// The preview's marks come from the same decisions (NameConflicts), so a row is marked exactly
+// when the run refuses it.
+struct RunPlan
+{
+    // The renames in an order that works: a row whose new name another row's file holds comes
+    // after that row; a cycle's first file goes into its temporary name first and out of it after
+    // every other step, so that its entry can be written once the file is there.
+    std::vector<PlanStep> steps;
+    qsizetype closingsFrom = 0;     // the first step out of a temporary name
+    std::vector<qint32> cycleRows;  // each cycle's first row
+    std::vector<QString> tempNames; // each cycle's temporary name, free in the folder
+    // The rows refused with their reasons, and the logs left as they are, in row order.
+    ConflictMarks marks;
+};
+
+// Plans renaming each ticked row's file of `folder`, whose entries are `files` and `others`
+// (folders and links), named as `naming` says. A row whose file is not among the entries is
+// refused as Missing.
+RunPlan planRun(const QString &folder, const QList<RenameRow> &rows, const QStringList &files,
+                const QStringList &others, const FolderNaming &naming, LogMode log);
+
+} // namespace torvane
