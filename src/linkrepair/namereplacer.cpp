@@ -227,7 +227,7 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_rows.push_back({it->second, pair.current.toStdU16String()});
     }
 
-    // The trie, with ordered children while it is built.
+    // The goto function: a trie of the folded names, with ordered children while it is built.
     std::vector<std::map<char16_t, int>> children(1);
     m_nodes.resize(1);
     m_nonAsciiUnits.assign(0x10000 / 64, 0);
@@ -267,8 +267,9 @@ NameReplacer::NameReplacer(const QList<NamePair> &pairs)
         m_nodes[n].edgeCount = int(m_edges.size()) - m_nodes[n].edgeBegin;
     }
 
-    // Failure links breadth first; ASCII transitions become complete (a DFA), the rest follow
-    // failure links while scanning.
+    // Failure and output links breadth first (Aho-Corasick), so a node's failure node is done
+    // before it; ASCII transitions become complete (a DFA), the rest follow failure links while
+    // scanning.
     const size_t width = size_t(m_asciiWidth);
     m_asciiNext.assign(m_nodes.size() * width, 0);
     m_endsName.assign(m_nodes.size() / 64 + 1, 0);
@@ -336,7 +337,8 @@ Q_ALWAYS_INLINE int NameReplacer::step(int state, char16_t u) const
 }
 
 // Calls onMatch(end, pattern) for every occurrence of every name in the text, in any letter
-// case, by increasing end.
+// case, by increasing end: the automaton takes one step a unit and walks the output links of the
+// node it reaches.
 template<typename F> void NameReplacer::scanFolding(std::u16string_view text, F &&onMatch) const
 {
     const char16_t *table = bmpFoldTable();

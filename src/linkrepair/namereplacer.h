@@ -27,6 +27,13 @@ bool continuesFileName(char32_t c);
 // order. Where two names overlap, the earlier row's wins, then the one further left. One search
 // over the line finds every former name at once, so the cost hardly grows with the number of
 // pairs.
+//
+// The search is an Aho-Corasick automaton over the case-folded former names: a trie of the names
+// is its goto function; each node's failure link leads to the node of the longest proper suffix
+// of its text that is also in the trie, and its output link to the nearest node on that chain
+// that ends a name, so that every name ending at a position is reported. On ASCII units the goto
+// and failure transitions are folded into one full table (a DFA, m_asciiNext); non-ASCII units
+// take the trie's own edges and follow failure links while scanning.
 class NameReplacer
 {
 public:
@@ -56,10 +63,11 @@ public:
     const std::vector<int> &hitRows() const { return m_hitRows; }
 
 private:
+    // A node of the automaton: a prefix of one or more names.
     struct Node
     {
-        int fail = 0;
-        int output = -1;   // this node or the nearest node on its failure chain ending a name
+        int fail = 0;      // failure link: the longest proper suffix that is a node too
+        int output = -1;   // output link: itself or the nearest failure-chain node ending a name
         int pattern = -1;  // the name that ends here
         int edgeBegin = 0; // goto edges on non-ASCII units, in m_edges
         int edgeCount = 0;
