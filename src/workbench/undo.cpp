@@ -21,44 +21,70 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Where an entry of the log stands, worked out before anything is renamed.
+// One entry of the log, matched with the folder's file of its name.
 struct Step
 {
-    QString name;   // the file's name now (the entry's key)
-    QString former; // the name it is renamed back to: before the run, or a cycle's temporary one
-    qsizetype entry;
-    bool carriedOut; // the run did this rename; before that is known, whether the file is there
-    FsResult result = {};
-    QString origin = {}; // for a file that came out of a temporary name, its former name
-    Step *out = nullptr; // for a file that went into one, the step that took it out
-    bool back = false;
-    bool inLog = true;
+    QString name;    // the file's name now: the entry's key
+    QString former;  // the entry's value: the file's name before this rename
+    qsizetype entry; // the entry's place in the log
+    bool present;    // the folder held a file of that name when the undo read it
+    // A cycle's first file went into a temporary name and later out of it; the entry of the
+    // step into it and the entry of the step out of it are linked.
+    Step *out = nullptr;     // for the step into a temporary name: the step out of it
+    QString temp = {};       // for the step out of a temporary name: that name
+    bool carriedOut = false; // the run did this rename and the file still has the name
+    bool back = false;       // renamed back by this undo
+    FsResult result = {};    // of the last rename back tried
+    bool inLog = true;       // false once the entry is taken out of the log ahead of the rest
+
+    // The name the undo gives the file: its former one, or the temporary name it came out of.
+    const QString &backTo() const { return temp.isEmpty() ? former : temp; }
 };
 
-// A cycle's first file went into a temporary name (an entry keyed by it) and, after the rest of
-// the cycle, out of it to its new name (a later entry with the same former name). That later
-// entry goes back to the temporary name, and only then the file to its former name. The run
-// writes it only once the file is in the temporary name, so it also tells that this happened.
-void linkCycles(std::vector<Step> &steps)
+// What becomes of the log's entries, and what the user is told of them.
+class Ledger
 {
-    QHash<QString, Step *> intoTemp; // by former name
-    for (Step &step : steps) {
-        if (isCycleTempName(step.name)) {
-            intoTemp.insert(step.former, &step);
-            continue;
-        }
-        if (intoTemp.isEmpty())
-            continue;
-        const auto into = intoTemp.constFind(step.former);
-        if (into == intoTemp.cend())
-            continue;
-        (*into)->carriedOut = true;
-        (*into)->out = &step;
-        step.origin = step.former;
-        step.former = (*into)->name;
-        intoTemp.erase(into);
+public:
+    Ledger(UndoResult &out, const QString &dir, qsizetype entries)
+        : m_out(out), m_dir(dir), m_stays(size_t(entries), false)
+    {}
+
+    void restored(const QString &former) { m_out.restored.append(former); }
+
+    // The entry stays in the log, and the user is told why.
+    void stays(qsizetype entry, UndoLeft left)
+    {
+        m_out.left.append(std::move(left));
+        m_stays[size_t(entry)] = true;
     }
-}
+    void stays(const Step &step, const FsResult &why)
+    {
+        stays(step.entry, {step.name, joinPath(m_dir, step.former), why});
+    }
+    bool anyStays() const { return !m_out.left.isEmpty(); }
+
+    // Entries already taken out of the log, in order.
+    void cut(std::vector<qsizetype> entries) { m_cut = std::move(entries); }
+
+    // The entries that leave the log, by their places in it now that the cut ones are gone.
+    std::vector<qsizetype> settled() const
+    {
+        std::vector<qsizetype> done;
+        for (size_t i = 0; i < m_stays.size(); ++i) {
+            const qsizetype entry = qsizetype(i);
+            const auto before = std::lower_bound(m_cut.cbegin(), m_cut.cend(), entry);
+            if (!m_stays[i] && (before == m_cut.cend() || *before != entry))
+                done.push_back(entry - (before - m_cut.cbegin()));
+        }
+        return done;
+    }
+
+private:
+    UndoResult &m_out;
+    QString m_dir;
+    std::vector<bool> m_stays;
+    std::vector<qsizetype> m_cut;
+};
 
 // The folders that the log's paths name, compared with the undo's folder by identity, so that a
 // run through a link to the folder is undone through the folder's own path and the other way.
@@ -114,10 +140,301 @@ std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
     return name;
 }
 
+// Matches the log's entries with the folder's files. Entries are read in one go and matched by
+// name. Keys that the split at "=" cut (a folder holding "=") and entries that are not valid
+// text are looked up by each file's name instead, as the log's reader finds a key. An entry that
+// cannot be matched with a file of the folder stays in the log.
+class EntryMatcher
+{
+public:
+    EntryMatcher(RenameLog &file, const QString &dir, qsizetype entries, Ledger &ledger)
+        : m_file(file), m_dir(dir), m_inFolder(dir), m_placed(size_t(entries), false),
+          m_ledger(ledger)
+    {}
+
+    // Fails only when the log cannot be read.
+    FsResult match(const QStringList &names, const QSet<QString> &files)
+    {
+        matchKeys(files);
+        if (std::find(m_placed.cbegin(), m_placed.cend(), false) == m_placed.cend())
+            return FsResult::success();
+        if (FsResult read = lookUpNames(names); !read)
+            return read;
+        leaveUnplaced();
+        return FsResult::success();
+    }
+
+    std::vector<Step> takeSteps() { return std::move(m_steps); }
+
+private:
+    void matchKeys(const QSet<QString> &files)
+    {
+        for (IniPair &pair : m_file.entries()) {
+            const auto name = nameIn(m_inFolder, pair.key);
+            const auto former = nameIn(m_inFolder, pair.value);
+            if (!name || !former) {
+                m_unplaced.push_back(std::move(pair));
+                continue;
+            }
+            m_placed[size_t(pair.entry)] = true;
+            // With one key twice, the first answers for it; the others were never the run's.
+            if (m_keys.contains(*name))
+                continue;
+            m_keys.insert(*name);
+            m_steps.push_back({*name, *former, pair.entry, files.contains(*name)});
+        }
+    }
+
+    FsResult lookUpNames(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            // The run never logs such a name; looked up, it would answer for another file's entry.
+            if (m_keys.contains(name) || !readsBackAsKey(name))
+                continue;
+            const IniRead read = m_file.read(joinPath(m_dir, name));
+            if (read.status == IniRead::Unreadable)
+                return read.result;
+            if (read.status == IniRead::Missing || m_placed[size_t(read.entry)])
+                continue;
+            m_placed[size_t(read.entry)] = true;
+            const auto former =
+                read.status == IniRead::Found ? nameIn(m_inFolder, read.value) : std::nullopt;
+            if (former)
+                m_steps.push_back({name, *former, read.entry, true});
+            else if (read.status == IniRead::Found)
+                m_ledger.stays(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
+            else
+                m_ledger.stays(read.entry, {name, QString(), FsResult::fromErrno(EILSEQ)});
+        }
+        return FsResult::success();
+    }
+
+    // Entries whose paths lie outside the folder, then those not even valid text.
+    void leaveUnplaced()
+    {
+        for (const IniPair &pair : m_unplaced) {
+            if (!m_placed[size_t(pair.entry)]) {
+                m_placed[size_t(pair.entry)] = true;
+                m_ledger.stays(pair.entry, {QFileInfo(pair.key).fileName(), pair.value,
+                                            FsResult::fromErrno(EXDEV)});
+            }
+        }
+        for (size_t i = 0; i < m_placed.size(); ++i) {
+            if (!m_placed[i])
+                m_ledger.stays(qsizetype(i), {QString(), QString(), FsResult::fromErrno(EILSEQ)});
+        }
+    }
+
+    RenameLog &m_file;
+    QString m_dir;
+    SameFolder m_inFolder;
+    QSet<QString> m_keys;
+    std::vector<bool> m_placed;
+    std::vector<IniPair> m_unplaced;
+    std::vector<Step> m_steps;
+    Ledger &m_ledger;
+};
+
+// A cycle's first file went into a temporary name (an entry keyed by it) and, after the rest of
+// the cycle, out of it to its new name (a later entry with the same former name). That later
+// entry goes back to the temporary name, and only then the file to its former name. The run
+// writes it only once the file is in the temporary name, so it also tells that this happened.
+void linkCycles(std::vector<Step> &steps)
+{
+    QHash<QString, Step *> intoTemp; // by former name
+    for (Step &step : steps) {
+        if (isCycleTempName(step.name)) {
+            intoTemp.insert(step.former, &step);
+            continue;
+        }
+        if (intoTemp.isEmpty())
+            continue;
+        const auto into = intoTemp.constFind(step.former);
+        if (into == intoTemp.cend())
+            continue;
+        (*into)->out = &step;
+        step.temp = (*into)->name;
+        intoTemp.erase(into);
+    }
+}
+
+// In log order, which is the order of the renames: a file took a name only once the file that
+// had it was renamed away, so an entry whose name an earlier entry's file never gave up was not
+// carried out, whatever file has that name now. A step into a temporary name was carried out
+// when the step out of it is logged.
+void decideCarriedOut(std::vector<Step> &steps)
+{
+    std::sort(steps.begin(), steps.end(),
+              [](const Step &a, const Step &b) { return a.entry < b.entry; });
+    linkCycles(steps);
+    QSet<QString> stillHeld;
+    for (Step &step : steps) {
+        if (step.name == step.backTo())
+            continue;
+        step.carriedOut = (step.present || step.out) && !stillHeld.contains(step.name);
+        if (!step.carriedOut)
+            stillHeld.insert(step.backTo());
+    }
+}
+
+// The steps renamed back first, in reverse order, which frees each name before the file that
+// had it comes back. Files in cycles' temporary names wait for closeCycles.
+std::vector<Step *> firstBack(std::vector<Step> &steps)
+{
+    std::vector<Step *> todo;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (it->carriedOut && !it->out)
+            todo.push_back(&*it);
+    }
+    return todo;
+}
+
+// Renames files back, never replacing one. A failure of the folder or the user's stop ends the
+// renames: every file not yet back then carries it.
+class Renamer
+{
+public:
+    Renamer(const QString &dir, const UndoProgress &progress, qint64 total)
+        : m_dir(dir), m_progress(progress), m_total(total)
+    {}
+
+    // What ended the renames, if anything did.
+    const std::optional<FsResult> &stop() const { return m_stop; }
+
+    // A rename that fails is tried again while any other succeeds, so order does not matter.
+    // The entries of the files not back stay.
+    void renameBack(std::vector<Step *> todo, Ledger &ledger)
+    {
+        bool anyBack = true;
+        while (anyBack && !todo.empty() && !m_stop) {
+            anyBack = false;
+            std::vector<Step *> waiting;
+            for (Step *step : todo) {
+                if (m_stop || stopsHere()) {
+                    step->result = *m_stop;
+                    waiting.push_back(step);
+                    continue;
+                }
+                // Both names were checked when the log was read.
+                step->result =
+                    renameFile(joinPath(m_dir, step->name), joinPath(m_dir, step->backTo()));
+                if (!step->result) {
+                    if (isFolderFailure(m_dir, step->result))
+                        m_stop = step->result;
+                    waiting.push_back(step);
+                    continue;
+                }
+                step->back = true;
+                if (step->temp.isEmpty())
+                    ledger.restored(step->former);
+                anyBack = true;
+                ++m_done;
+            }
+            todo.swap(waiting);
+        }
+        for (const Step *step : todo)
+            ledger.stays(*step, step->result);
+    }
+
+private:
+    // The user's stop ends the renames back as a failure of the folder would.
+    bool stopsHere()
+    {
+        if (!m_progress || m_progress(m_done, m_total))
+            return false;
+        m_stop = FsResult::fromErrno(ECANCELED);
+        return true;
+    }
+
+    QString m_dir;
+    const UndoProgress &m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+    std::optional<FsResult> m_stop;
+};
+
+// Files in cycles' temporary names go back last, once the log no longer holds the entries that
+// took them out: with those entries the folder as it was before the run reads as the run done.
+void closeCycles(std::vector<Step> &steps, RenameLog &file, Renamer &renamer, Ledger &ledger)
+{
+    std::vector<Step *> ready;
+    std::vector<qsizetype> cut;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (!it->carriedOut || !it->out)
+            continue;
+        if (it->out->carriedOut && !it->out->back) {
+            // The file that came out of the temporary name is still under its new name.
+            ledger.stays(*it, it->out->result);
+            continue;
+        }
+        ready.push_back(&*it);
+        cut.push_back(it->out->entry);
+    }
+    if (ready.empty())
+        return;
+    std::sort(cut.begin(), cut.end());
+    FsResult taken = renamer.stop() ? *renamer.stop() : file.remove(cut);
+    if (taken)
+        taken = file.flush();
+    if (!taken) {
+        for (const Step *step : ready)
+            ledger.stays(*step, taken);
+        return;
+    }
+    for (Step *step : ready)
+        step->out->inLog = false;
+    ledger.cut(std::move(cut));
+    renamer.renameBack(std::move(ready), ledger);
+}
+
 // The name a case-only rename passes through, for a former name in `folder`.
 QString caseTempName(const QString &folder, const QString &name)
 {
     return QFileInfo(caseRenameTempPath(joinPath(folder, name))).fileName();
+}
+
+// An entry not carried out is done when its file has its former name. A case-only rename cut
+// off between its two steps left the file under a temporary name, named after the former name
+// when a run was cut off, after the new one when an undo was. The folder's reading tells first:
+// a file system that ignores case may still find a name just renamed away. Anything else means
+// the file is gone, and the entry stays for the user to see.
+void settleNotCarriedOut(const std::vector<Step> &steps, const QString &dir,
+                         const QSet<QString> &files, const std::optional<FsResult> &stop,
+                         Ledger &ledger)
+{
+    for (const Step &step : steps) {
+        if (step.carriedOut || !step.inLog)
+            continue;
+        std::optional<QString> temp;
+        for (const QString &from : {step.former, step.name}) {
+            if (QString caseTemp = caseTempName(dir, from); files.contains(caseTemp))
+                temp = std::move(caseTemp);
+        }
+        if (!temp && !stop && pathExists(joinPath(dir, step.former)))
+            continue;
+        const FsResult result = stop   ? *stop
+                                : temp ? renameInFolder(dir, *temp, step.former)
+                                       : FsResult::fromErrno(ENOENT);
+        if (result)
+            ledger.restored(step.former);
+        else
+            ledger.stays(step, result);
+    }
+}
+
+// The log goes once nothing stays in it; else it keeps exactly the entries that stay.
+void settleLog(RenameLog &file, const QString &dir, const Ledger &ledger, UndoResult &out)
+{
+    if (ledger.anyStays()) {
+        out.kept = file.remove(ledger.settled());
+        return;
+    }
+    // The renames back reach the disk before the log that could redo them is gone.
+    static_cast<void>(flushFolder(dir));
+    file.close();
+    // A log that cannot be deleted holds only entries of files now renamed back; the next Undo
+    // finds nothing to do in it and tries again.
+    out.logDeleted = removeFile(file.path()).ok();
 }
 
 } // namespace
@@ -149,218 +466,25 @@ UndoResult undoRenames(const QString &folder, const QString &log, const UndoProg
         return out;
     }
     out.status = UndoResult::Done;
-    QSet<QString> files(walk.names.cbegin(), walk.names.cend());
+    const QSet<QString> files(walk.names.cbegin(), walk.names.cend());
 
-    // Entries are read in one go and matched with the folder's files by name. Keys that the
-    // split at "=" cut (a folder holding "=") and entries that are not valid text are looked up
-    // by each file's name instead, as the log's reader finds a key.
-    std::vector<Step> steps;
-    QSet<qsizetype> leftEntries;
-    const auto leaveEntry = [&](qsizetype entry, UndoLeft left) {
-        out.left.append(std::move(left));
-        leftEntries.insert(entry);
-    };
-    SameFolder inFolder(dir);
-    QSet<QString> keys;
-    std::vector<bool> placed(size_t(logged.entries), false);
-    std::vector<IniPair> unplaced;
-    for (IniPair &pair : file.entries()) {
-        const auto name = nameIn(inFolder, pair.key);
-        const auto former = nameIn(inFolder, pair.value);
-        if (!name || !former) {
-            unplaced.push_back(std::move(pair));
-            continue;
-        }
-        placed[size_t(pair.entry)] = true;
-        // With one key twice, the first answers for it; the others were never the run's.
-        if (keys.contains(*name))
-            continue;
-        keys.insert(*name);
-        steps.push_back({*name, *former, pair.entry, files.contains(*name), {}});
-    }
-    if (std::find(placed.cbegin(), placed.cend(), false) != placed.cend()) {
-        for (const QString &name : walk.names) {
-            // The run never logs such a name; looked up, it would answer for another file's entry.
-            if (keys.contains(name) || !readsBackAsKey(name))
-                continue;
-            const IniRead read = file.read(joinPath(dir, name));
-            if (read.status == IniRead::Unreadable) {
-                out.status = UndoResult::LogUnreadable;
-                out.problem = read.result;
-                return out;
-            }
-            if (read.status == IniRead::Missing || placed[size_t(read.entry)])
-                continue;
-            placed[size_t(read.entry)] = true;
-            const auto former =
-                read.status == IniRead::Found ? nameIn(inFolder, read.value) : std::nullopt;
-            if (former)
-                steps.push_back({name, *former, read.entry, true, {}});
-            else if (read.status == IniRead::Found)
-                leaveEntry(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
-            else
-                leaveEntry(read.entry, {name, QString(), FsResult::fromErrno(EILSEQ)});
-        }
-        for (const IniPair &pair : unplaced) {
-            if (!placed[size_t(pair.entry)]) {
-                placed[size_t(pair.entry)] = true;
-                leaveEntry(pair.entry, {QFileInfo(pair.key).fileName(), pair.value,
-                                        FsResult::fromErrno(EXDEV)});
-            }
-        }
-        for (size_t i = 0; i < placed.size(); ++i) {
-            if (!placed[i])
-                leaveEntry(qsizetype(i), {QString(), QString(), FsResult::fromErrno(EILSEQ)});
-        }
-    }
-
-    // In log order, which is the order of the renames: a file took a name only once the file
-    // that had it was renamed away, so an entry whose name an earlier entry's file never gave
-    // up was not carried out, whatever file has that name now.
-    std::sort(steps.begin(), steps.end(),
-              [](const Step &a, const Step &b) { return a.entry < b.entry; });
-    linkCycles(steps);
-    QSet<QString> stillHeld;
-    for (Step &step : steps) {
-        if (step.name == step.former) {
-            step.carriedOut = false;
-            continue;
-        }
-        step.carriedOut = step.carriedOut && !stillHeld.contains(step.name);
-        if (!step.carriedOut)
-            stillHeld.insert(step.former);
-    }
-
-    // Back in reverse order, which frees each name before the file that had it comes back; a
-    // rename that still fails is tried again while any other succeeds. Files in cycles'
-    // temporary names go last, once the log no longer holds the entries that took them out: with
-    // those entries the folder as it was before the run reads as the run done.
-    std::vector<Step *> pending;
-    std::vector<Step *> intoTemp;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (it->carriedOut)
-            (it->out ? intoTemp : pending).push_back(&*it);
-    }
-    bool folderFailed = false;
-    FsResult folderFailure;
-    const qint64 renames = qint64(pending.size() + intoTemp.size());
-    qint64 renamedBack = 0;
-    // The user's stop ends the renames back as a failure of the folder would.
-    const auto stopped = [&] {
-        if (folderFailed || !progress || progress(renamedBack, renames))
-            return false;
-        folderFailed = true;
-        folderFailure = FsResult::fromErrno(ECANCELED);
-        return true;
-    };
-    const auto renameBack = [&](std::vector<Step *> &todo) {
-        bool anyBack = true;
-        while (anyBack && !todo.empty() && !folderFailed) {
-            anyBack = false;
-            std::vector<Step *> waiting;
-            for (Step *step : todo) {
-                if (!folderFailed && !stopped()) {
-                    // Both names were checked when the log was read.
-                    step->result =
-                        renameFile(joinPath(dir, step->name), joinPath(dir, step->former));
-                    if (step->result) {
-                        step->back = true;
-                        if (step->origin.isEmpty())
-                            out.restored.append(step->former);
-                        anyBack = true;
-                        ++renamedBack;
-                        continue;
-                    }
-                    folderFailed = isFolderFailure(dir, step->result);
-                    if (folderFailed)
-                        folderFailure = step->result;
-                } else {
-                    step->result = folderFailure;
-                }
-                waiting.push_back(step);
-            }
-            todo.swap(waiting);
-        }
-    };
-    renameBack(pending);
-
-    std::vector<qsizetype> cut; // entries taken out of the log already, in order
-    std::vector<Step *> ready;
-    for (Step *step : intoTemp) {
-        if (step->out->carriedOut && !step->out->back) {
-            // The file that came out of the temporary name is still under its new name.
-            step->result = step->out->result;
-            pending.push_back(step);
-        } else {
-            ready.push_back(step);
-            cut.push_back(step->out->entry);
-        }
-    }
-    if (!ready.empty()) {
-        std::sort(cut.begin(), cut.end());
-        FsResult taken = folderFailed ? folderFailure : file.remove(cut);
-        if (taken)
-            taken = file.flush();
-        if (taken) {
-            for (Step *step : ready)
-                step->out->inLog = false;
-            renameBack(ready);
-        } else {
-            cut.clear();
-            for (Step *step : ready)
-                step->result = taken;
-        }
-        pending.insert(pending.end(), ready.cbegin(), ready.cend());
-    }
-    for (const Step *step : pending) {
-        const QString &former = step->origin.isEmpty() ? step->former : step->origin;
-        out.left.append({step->name, joinPath(dir, former), step->result});
-        leftEntries.insert(step->entry);
-    }
-
-    // An entry not carried out is done when its file has its former name. A case-only rename
-    // cut off between its two steps left the file under a temporary name, named after the former
-    // name when a run was cut off, after the new one when an undo was. The folder's reading
-    // tells first: a file system that ignores case may still find a name just renamed away.
-    // Anything else means the file is gone, and the entry stays for the user to see.
-    for (const Step &step : steps) {
-        if (step.carriedOut || !step.inLog)
-            continue;
-        const QString &former = step.origin.isEmpty() ? step.former : step.origin;
-        std::optional<QString> temp;
-        for (const QString &from : {former, step.name}) {
-            if (files.contains(caseTempName(dir, from)))
-                temp = caseTempName(dir, from);
-        }
-        if (!temp && !folderFailed && pathExists(joinPath(dir, former)))
-            continue;
-        FsResult result = folderFailed ? folderFailure
-                          : temp       ? renameInFolder(dir, *temp, former)
-                                       : FsResult::fromErrno(ENOENT);
-        if (result) {
-            out.restored.append(former);
-            continue;
-        }
-        out.left.append({step.name, joinPath(dir, former), result});
-        leftEntries.insert(step.entry);
-    }
-
-    if (out.left.isEmpty()) {
-        // The renames back reach the disk before the log that could redo them is gone.
-        static_cast<void>(flushFolder(dir));
-        file.close();
-        // A log that cannot be deleted holds only entries of files now renamed back; the next
-        // Undo finds nothing to do in it and tries again.
-        out.logDeleted = removeFile(log).ok();
+    Ledger ledger(out, dir, logged.entries);
+    EntryMatcher matcher(file, dir, logged.entries, ledger);
+    if (FsResult read = matcher.match(walk.names, files); !read) {
+        out.status = UndoResult::LogUnreadable;
+        out.problem = read;
         return out;
     }
-    std::vector<qsizetype> done;
-    for (qsizetype i = 0; i < logged.entries; ++i) {
-        const auto before = std::lower_bound(cut.cbegin(), cut.cend(), i);
-        if (!leftEntries.contains(i) && (before == cut.cend() || *before != i))
-            done.push_back(i - (before - cut.cbegin()));
-    }
-    out.kept = file.remove(done);
+    std::vector<Step> steps = matcher.takeSteps();
+    decideCarriedOut(steps);
+
+    const auto renames = std::count_if(steps.cbegin(), steps.cend(),
+                                       [](const Step &step) { return step.carriedOut; });
+    Renamer renamer(dir, progress, qint64(renames));
+    renamer.renameBack(firstBack(steps), ledger);
+    closeCycles(steps, file, renamer, ledger);
+    settleNotCarriedOut(steps, dir, files, renamer.stop(), ledger);
+    settleLog(file, dir, ledger, out);
     return out;
 }
 
