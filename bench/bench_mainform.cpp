@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         ls.push_back(timeLs(folder));
     for (int run = 0; run < 5; ++run) {
         torvane::Mainform window(shell);
-        window.Text1->setText(folder);
+        window.findChild<QLineEdit *>(u"Text1"_s)->setText(folder);
         const qint64 start = nowNs();
         window.setWorkingFolder();
         open.push_back(msSince(start));
@@ -79,10 +79,10 @@ int main(int argc, char **argv)
 
     // A logged run under the running number, then the same renames back by a plain loop.
     torvane::Mainform window(shell);
-    window.Text1->setText(folder);
+    window.findChild<QLineEdit *>(u"Text1"_s)->setText(folder);
     window.setWorkingFolder();
-    window.Option1[4]->click();
-    const QStringList before = window.file1().names();
+    window.findChild<QRadioButton *>(u"Option1_4"_s)->click();
+    const QStringList before = window.fileListing().names();
     const QStringList after = window.preview().names();
     const qint64 start = nowNs();
     window.renameRun();

@@ -272,6 +272,10 @@
         <source>名前の変更を取り消しました。%1 から後のファイルはそのままです。</source>
         <translation>Renaming cancelled. %1 and the files after it keep their names.</translation>
     </message>
+    <message>
+        <source>ファイルが見つかりません</source>
+        <translation>The file is not there</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>
@@ -312,6 +316,18 @@
     <message>
         <source>ページのリンクを修正しています…</source>
         <translation>Repairing the links of the pages…</translation>
+    </message>
+    <message>
+        <source>修正するページ</source>
+        <translation>Pages to repair</translation>
+    </message>
+    <message>
+        <source>名前を変えたファイルのフォルダー</source>
+        <translation>Folder of the renamed files</translation>
+    </message>
+    <message>
+        <source>空のリスト</source>
+        <translation>Empty list</translation>
     </message>
 </context>
 <context>
@@ -418,6 +434,54 @@
     <message>
         <source>ファイルの名前を戻しています…</source>
         <translation>Renaming the files back…</translation>
+    </message>
+    <message>
+        <source>区切り線</source>
+        <translation>Separator</translation>
+    </message>
+    <message>
+        <source>フォルダーを参照</source>
+        <translation>Browse for a folder</translation>
+    </message>
+    <message>
+        <source>ファイル一覧</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>新しい名前</source>
+        <translation>New names</translation>
+    </message>
+    <message>
+        <source>ファイルネームの大文字と小文字</source>
+        <translation>Case of the file name</translation>
+    </message>
+    <message>
+        <source>ファイルネームをすべて大文字</source>
+        <translation>File name all upper case</translation>
+    </message>
+    <message>
+        <source>ファイルネームをすべて小文字</source>
+        <translation>File name all lower case</translation>
+    </message>
+    <message>
+        <source>ファイルネームの先頭だけ大文字</source>
+        <translation>File name capital first</translation>
+    </message>
+    <message>
+        <source>拡張子の大文字と小文字</source>
+        <translation>Case of the extension</translation>
+    </message>
+    <message>
+        <source>拡張子をすべて大文字</source>
+        <translation>Extension all upper case</translation>
+    </message>
+    <message>
+        <source>拡張子をすべて小文字</source>
+        <translation>Extension all lower case</translation>
+    </message>
+    <message>
+        <source>拡張子の先頭だけ大文字</source>
+        <translation>Extension capital first</translation>
     </message>
 </context>
 </TS>

@@ -23,9 +23,12 @@ namespace torvane {
 
 namespace {
 
-QLabel *boxedLabel(QWidget *parent, const QRect &place)
+// A box that shows a path; it is named for what it holds, the path being the description.
+QLabel *boxedLabel(QWidget *parent, const QString &name, const QString &role, const QRect &place)
 {
     auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAccessibleName(role);
     label->setGeometry(place);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setTextFormat(Qt::PlainText);
@@ -37,9 +40,9 @@ QLabel *boxedLabel(QWidget *parent, const QRect &place)
 const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
 
 Htmlform::Htmlform(Shell &shell, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_shell(shell), File1(u"*.*"_s, HiddenFiles::Include),
-      File2(u"rename*.log"_s, HiddenFiles::Exclude,
-            [](QStringView name) { return isLogName(name); })
+    : QWidget(parent, Qt::Window), m_shell(shell), m_folderListing(u"*.*"_s, HiddenFiles::Include),
+      m_logListing(u"rename*.log"_s, HiddenFiles::Exclude,
+                   [](QStringView name) { return isLogName(name); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Html Link"_s);
@@ -47,22 +50,31 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     resize(twips(0, 0, 7656, 4164).size());
 
     Label2 = new QLabel(u"HtmlFile"_s, this);
+    Label2->setObjectName(u"Label2"_s);
     Label2->setGeometry(twips(120, 120, 735, 255));
-    Label1 = boxedLabel(this, twips(1200, 120, 6375, 255));
+    Label1 = boxedLabel(this, u"Label1"_s, tr("修正するページ"), twips(1200, 120, 6375, 255));
     Label3 = new QLabel(u"RenameFiles"_s, this);
+    Label3->setObjectName(u"Label3"_s);
     Label3->setGeometry(twips(120, 480, 1095, 255));
-    Rfiles = boxedLabel(this, twips(1200, 480, 6375, 255));
+    Rfiles = boxedLabel(this, u"Rfiles"_s, tr("名前を変えたファイルのフォルダー"),
+                        twips(1200, 480, 6375, 255));
     Label4 = new QLabel(tr("現在のファイル名"), this);
+    Label4->setObjectName(u"Label4"_s);
     Label4->setGeometry(twips(120, 960, 1455, 255));
     Label5 = new QLabel(tr("以前のファイル名"), this);
+    Label5->setObjectName(u"Label5"_s);
     Label5->setGeometry(twips(5040, 960, 1455, 255));
 
     m_current = new NameListModel(this);
     m_former = new NameListModel(this);
     List1 = new QListView(this);
+    List1->setObjectName(u"List1"_s);
+    List1->setAccessibleName(Label4->text());
     List1->setGeometry(twips(120, 1200, 4815, 2400));
     List1->setModel(m_current);
     List2 = new QListView(this);
+    List2->setObjectName(u"List2"_s);
+    List2->setAccessibleName(Label5->text());
     List2->setGeometry(twips(5040, 1200, 2535, 2400));
     List2->setModel(m_former);
     for (QListView *list : {List1, List2}) {
@@ -70,13 +82,18 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
+    // Has no role: kept, never shown.
     dumlist = new QListWidget(this);
+    dumlist->setObjectName(u"dumlist"_s);
+    dumlist->setAccessibleName(tr("空のリスト"));
     dumlist->setGeometry(twips(720, 2880, 855, 1224));
     dumlist->hide();
 
     Command1 = new QPushButton(tr("実行"), this);
+    Command1->setObjectName(u"Command1"_s);
     Command1->setGeometry(twips(4800, 3720, 1335, 375));
     Command2 = new QPushButton(tr("終了"), this);
+    Command2->setObjectName(u"Command2"_s);
     Command2->setGeometry(twips(6360, 3720, 1215, 375));
 
     Label1->installEventFilter(this);
@@ -125,22 +142,25 @@ void Htmlform::setFolderText(const QString &folder)
     if (folder == Rfiles->text())
         return;
     Rfiles->setText(folder);
+    Rfiles->setAccessibleDescription(folder);
     folderChange();
 }
 
 void Htmlform::folderChange()
 {
     // A folder that cannot be listed adds no pairs.
-    m_listed = File1.setFolder(Rfiles->text()).ok() && File2.setFolder(Rfiles->text()).ok() &&
-               File1.refresh().ok() && File2.refresh().ok();
+    m_listed = m_folderListing.setFolder(Rfiles->text()).ok() &&
+               m_logListing.setFolder(Rfiles->text()).ok() && m_folderListing.refresh().ok() &&
+               m_logListing.refresh().ok();
     GetFilenames();
 }
 
 void Htmlform::GetFilenames()
 {
-    if (!m_listed || File2.count() == 0)
+    if (!m_listed || m_logListing.count() == 0)
         return;
-    const LinkPairs pairs = pairsFromLatestLog(File1.folder(), File1.names(), File2.names());
+    const LinkPairs pairs =
+        pairsFromLatestLog(m_folderListing.folder(), m_folderListing.names(), m_logListing.names());
     if (!pairs.problem)
         m_shell.showMessage(this, Messages::logUnreadable(pairs.log, pairs.problem));
     if (pairs.currentPaths.isEmpty())
@@ -160,17 +180,18 @@ void Htmlform::chooseFolder()
 void Htmlform::pickHtmlFile()
 {
     const QStringList chosen =
-        m_shell.pickOpenFiles(this, File1.folder(), pageFilter, m_pages.value(0));
+        m_shell.pickOpenFiles(this, m_folderListing.folder(), pageFilter, m_pages.value(0));
     if (!chosen.isEmpty())
         m_pages = chosen;
     // The box keeps its size: with several pages the count comes first, where it is never cut.
     Label1->setText(m_pages.size() > 1 ? Messages::chosenPages(m_pages) : m_pages.value(0));
+    Label1->setAccessibleDescription(Label1->text());
     Label1->setToolTip(m_pages.size() > 1 ? m_pages.join(u'\n') : QString());
 }
 
 void Htmlform::activation()
 {
-    if (!m_listed || File2.count() == 0)
+    if (!m_listed || m_logListing.count() == 0)
         m_shell.showMessage(this, Messages::noRenameLog());
     if (m_pages.isEmpty())
         pickHtmlFile();

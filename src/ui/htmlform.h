@@ -16,6 +16,17 @@ class NameListModel;
 
 // The link-repair window: a folder, the name pairs of its latest rename log, the page to repair
 // and the command that repairs it. It is not modal and has no owner; closing it unloads it.
+//
+// Its controls, each found by its object name, the name the window's design gives it:
+//   Label2, Label1  the page's caption and the page box: double-click to choose pages
+//   Label3, Rfiles  the folder's caption and the folder box: double-click to choose one
+//   Label4, List1   the heading and the list of the pairs' current full paths
+//   Label5, List2   the heading and the list of the pairs' former names
+//   dumlist         a list with no role, never shown
+//   Command1        repairs the chosen pages ("実行")
+//   Command2        closes the window ("終了")
+// File1 and File2 are listings that no control shows: folderListing(), the folder's files, and
+// logListing(), its rename logs. The open-file dialog (CommonDialog1) is the shell's.
 class Htmlform : public QWidget
 {
     Q_OBJECT
@@ -38,12 +49,20 @@ public:
     const QStringList &formerNames() const;
     // The pages chosen in the open dialog, in its order; Run repairs each.
     const QStringList &pages() const { return m_pages; }
-    const FolderListing &file1() const { return File1; }
-    const FolderListing &file2() const { return File2; }
+    // The folder's files and its rename logs.
+    const FolderListing &folderListing() const { return m_folderListing; }
+    const FolderListing &logListing() const { return m_logListing; }
 
     // The open-file dialog's filter: HTML pages of any letter case.
     static const QString pageFilter;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void folderChange();
+
+    // The controls, as listed above the class.
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label3 = nullptr;
@@ -52,19 +71,13 @@ public:
     QLabel *Label5 = nullptr;
     QListView *List1 = nullptr;
     QListView *List2 = nullptr;
-    QListWidget *dumlist = nullptr; // has no role; kept, never shown
+    QListWidget *dumlist = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void folderChange();
-
     Shell &m_shell;
-    FolderListing File1;
-    FolderListing File2;
+    FolderListing m_folderListing;
+    FolderListing m_logListing;
     bool m_listed = false;
     NameListModel *m_current = nullptr;
     NameListModel *m_former = nullptr;

@@ -49,9 +49,11 @@ void fillWith(QWidget *widget, QPalette::ColorRole role, const QColor &color)
         widget->setAutoFillBackground(true);
 }
 
-QFrame *line(QWidget *parent, const QRect &geometry, const QColor &color)
+QFrame *line(QWidget *parent, const QString &name, const QRect &geometry, const QColor &color)
 {
     auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setAccessibleName(Mainform::tr("区切り線"));
     frame->setGeometry(geometry);
     fillWith(frame, QPalette::Window, color);
     return frame;
@@ -99,9 +101,9 @@ Mainform::Mainform(Shell &shell, QWidget *parent) : Mainform(shell, QString(), p
 
 Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     : QMainWindow(parent), m_shell(shell), m_cache(std::make_shared<SnapshotCache>()),
-      m_file1(u"*.*"_s, HiddenFiles::Include, {}, m_cache),
-      File2(u"*.*"_s, HiddenFiles::Exclude, {}, m_cache),
-      File3(
+      m_fileListing(u"*.*"_s, HiddenFiles::Include, {}, m_cache),
+      m_typeListing(u"*.*"_s, HiddenFiles::Exclude, {}, m_cache),
+      m_logListing(
           renameLogPattern, HiddenFiles::Exclude, [](QStringView name) { return isLogName(name); },
           m_cache),
       m_startFolder(startFolder.isEmpty() ? programFolder() : startFolder)
@@ -128,11 +130,6 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
 
 Mainform::~Mainform() = default;
 
-const FolderListing &Mainform::file1() const
-{
-    return m_file1;
-}
-
 void Mainform::buildControls()
 {
     auto *area = new QWidget(this);
@@ -144,21 +141,28 @@ void Mainform::buildControls()
     const QColor inactiveCaption = system.color(QPalette::Inactive, QPalette::Highlight); // 3
 
     // A two-tone rule along the top edge.
-    line(area, QRect(px(100), 0, px(7100), 2), windowColour);
-    line(area, QRect(px(100), 1, px(7100), 1), lineColour);
+    line(area, u"Line4"_s, QRect(px(100), 0, px(7100), 2), windowColour);
+    line(area, u"Line3"_s, QRect(px(100), 1, px(7100), 1), lineColour);
 
     // Captions are kept to the part of their place that no later control covers, and made
     // smaller where the font here is wider than the one the places were made for.
     Label1 = new QLabel(tr("ディレクトリ"), area);
+    Label1->setObjectName(u"Label1"_s);
     Label1->setGeometry(twips(120, 120, 960 - 120, 255));
     fitText(Label1);
     Command4 = new QPushButton(tr("参照"), area);
+    Command4->setObjectName(u"Command4"_s);
+    Command4->setAccessibleName(tr("フォルダーを参照"));
     Command4->setGeometry(twips(960, 120, 492, 252));
     Text1 = new QLineEdit(area);
+    Text1->setObjectName(u"Text1"_s);
+    Text1->setAccessibleName(Label1->text());
     Text1->setGeometry(twips(1440, 120, 5892, 270));
     Text1->setAcceptDrops(true);
 
     File1 = new QListView(area);
+    File1->setObjectName(u"File1"_s);
+    File1->setAccessibleName(tr("ファイル一覧"));
     File1->setGeometry(twips(120, 480, 2055, 4032));
     File1->setFont(japaneseFont(9.65));
     File1->setUniformItemSizes(true);
@@ -169,13 +173,18 @@ void Mainform::buildControls()
     File1->setModel(m_files);
 
     Label2 = new QLabel(tr("ファイルの種類"), area);
+    Label2->setObjectName(u"Label2"_s);
     Label2->setGeometry(twips(2280, 520, 1575, 255));
     Combo1 = new QComboBox(area);
+    Combo1->setObjectName(u"Combo1"_s);
+    Combo1->setAccessibleName(Label2->text());
     Combo1->setGeometry(twips(3600, 520, 1215, 300));
     Combo1->setEditable(false);
     Combo1->setToolTip(tr("変更するファイルの種類"));
 
     List1 = new QListView(area);
+    List1->setObjectName(u"List1"_s);
+    List1->setAccessibleName(tr("新しい名前"));
     List1->setGeometry(twips(4920, 480, 2415, 4080));
     List1->setUniformItemSizes(true);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -187,24 +196,33 @@ void Mainform::buildControls()
     List1->setModel(m_preview);
 
     Frame1 = new QGroupBox(tr("操作"), area);
+    Frame1->setObjectName(u"Frame1"_s);
     Frame1->setGeometry(twips(2280, 840, 2535, 2565));
     const int frameRoom = 2535 - 45; // inside the frame's right edge
 
     Label5 = new QLabel(tr("ファイルネーム"), Frame1);
+    Label5->setObjectName(u"Label5"_s);
     Label5->setGeometry(twips(120, 240, 600 - 120, 372));
     Label5->setFont(japaneseFont(7.72));
     Label5->setWordWrap(true);
     fitText(Label5);
     fillWith(Label5, QPalette::Window, highlightText);
     Label9 = new QLabel(Frame1);
+    Label9->setObjectName(u"Label9"_s);
+    Label9->setAccessibleName(tr("ファイルネームの大文字と小文字"));
     Label9->setGeometry(twips(120, 612, 480, 840));
     fillWith(Label9, QPalette::Window, highlightText);
 
     m_nameRules = new QButtonGroup(this);
     const std::array<QPoint, 3> gridPlaces{QPoint(276, 700), QPoint(276, 940), QPoint(276, 1180)};
     const std::array<int, 3> gridRules{0, 1, 8};
+    // Buttons without a caption are named after their row and column.
+    const std::array<QString, 3> gridNames{tr("ファイルネームをすべて大文字"),
+                                           tr("ファイルネームをすべて小文字"),
+                                           tr("ファイルネームの先頭だけ大文字")};
     for (size_t i = 0; i < gridRules.size(); ++i) {
         auto *button = new QRadioButton(Frame1);
+        button->setAccessibleName(gridNames[i]);
         button->setGeometry(twips(gridPlaces[i].x(), gridPlaces[i].y(), 252, 255));
         fillWith(button, QPalette::Window, highlightText);
         Option1[size_t(gridRules[i])] = button;
@@ -232,15 +250,20 @@ void Mainform::buildControls()
     // Rules 2 and 3 have buttons that are never shown.
     Option1[2]->hide();
     Option1[3]->hide();
-    for (size_t i = 0; i < Option1.size(); ++i)
+    for (size_t i = 0; i < Option1.size(); ++i) {
+        Option1[i]->setObjectName(u"Option1_%1"_s.arg(i));
         m_nameRules->addButton(Option1[i], int(i));
+    }
     Option1[8]->setChecked(true);
 
     Frame2 = new QWidget(Frame1);
+    Frame2->setObjectName(u"Frame2"_s);
+    Frame2->setAccessibleName(tr("拡張子の大文字と小文字"));
     Frame2->setGeometry(twips(600, 240, 492, 1212));
     fillWith(Frame2, QPalette::Window, inactiveCaption);
     fillWith(Frame2, QPalette::WindowText, system.color(QPalette::Text)); // system colour 8
     Label3 = new QLabel(tr(" .拡張子"), Frame2);
+    Label3->setObjectName(u"Label3"_s);
     Label3->setGeometry(twips(0, 120, 492, 252));
     Label3->setFont(japaneseFont(7.72));
     Label3->setWordWrap(true);
@@ -248,8 +271,12 @@ void Mainform::buildControls()
     fillWith(Label3, QPalette::WindowText, highlightText);
     m_extensionRules = new QButtonGroup(this);
     const int extensionTops[] = {420, 660, 900};
+    const QString extensionNames[] = {tr("拡張子をすべて大文字"), tr("拡張子をすべて小文字"),
+                                      tr("拡張子の先頭だけ大文字")};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(i == 2 ? u" "_s : QString(), Frame2);
+        button->setObjectName(u"Option2_%1"_s.arg(i));
+        button->setAccessibleName(extensionNames[i]);
         button->setGeometry(twips(150, extensionTops[i], 252, 252));
         Option2[size_t(i)] = button;
         m_extensionRules->addButton(button, i);
@@ -258,23 +285,32 @@ void Mainform::buildControls()
 
     // The row names and the options below reach to the frame's edge, which is free.
     Label6 = new QLabel(tr("すべて大文字"), Frame1);
+    Label6->setObjectName(u"Label6"_s);
     Label6->setGeometry(twips(1200, 720, frameRoom - 1200, 252));
     Label7 = new QLabel(tr("すべて小文字"), Frame1);
+    Label7->setObjectName(u"Label7"_s);
     Label7->setGeometry(twips(1200, 960, frameRoom - 1200, 252));
     Label8 = new QLabel(tr("先頭だけ大文字"), Frame1);
+    Label8->setObjectName(u"Label8"_s);
     Label8->setGeometry(twips(1200, 1200, frameRoom - 1200, 252));
     for (QLabel *rowName : {Label6, Label7, Label8})
         fitText(rowName);
-    line(Frame1, QRect(px(120), px(1485), px(2280), 1), windowColour);
-    line(Frame1, QRect(px(120), px(1500), px(2280), 1), lineColour);
+    line(Frame1, u"Line2"_s, QRect(px(120), px(1485), px(2280), 1), windowColour);
+    line(Frame1, u"Line1"_s, QRect(px(120), px(1500), px(2280), 1), lineColour);
 
     Label4 = new QLabel(tr("新しい拡張子"), area);
+    Label4->setObjectName(u"Label4"_s);
     Label4->setGeometry(twips(2280, 3480, 1215, 255));
     TopL = new QLabel(tr("接続文字"), area);
+    TopL->setObjectName(u"TopL"_s);
     TopL->setGeometry(twips(2520, 3480, 855, 255));
     Text2 = new QLineEdit(area);
+    Text2->setObjectName(u"Text2"_s);
+    Text2->setAccessibleName(Label4->text());
     Text2->setGeometry(twips(3360, 3480, 1455, 270));
     TopS = new QLineEdit(u"A"_s, area);
+    TopS->setObjectName(u"TopS"_s);
+    TopS->setAccessibleName(TopL->text());
     TopS->setGeometry(twips(3360, 3480, 1455, 270));
     for (QWidget *hidden : std::initializer_list<QWidget *>{Label4, TopL, Text2, TopS})
         hidden->hide();
@@ -282,35 +318,51 @@ void Mainform::buildControls()
     // The caption wraps in two lines, as a check box caption too long for one line does; it
     // reaches to the button beside the box, so that "RenameLog" fits on its line.
     checkLog = new QCheckBox(area);
+    checkLog->setObjectName(u"checkLog"_s);
     checkLog->setGeometry(twips(2280, 3720, 1092, 420));
     checkLog->setChecked(true);
     auto *caption = new ToggleLabel(tr("RenameLogをつける"), checkLog, area);
+    checkLog->setAccessibleName(caption->text());
     const int box = checkLog->sizeHint().width();
     caption->setGeometry(checkLog->x() + box, checkLog->y(), px(3600) - 4 - (checkLog->x() + box),
                          checkLog->height());
     fitText(caption);
     Command3 = new QPushButton(tr("Logの削除"), area);
+    Command3->setObjectName(u"Command3"_s);
     Command3->setGeometry(twips(3600, 3840, 1215, 240));
     Command1 = new QPushButton(tr("実行"), area);
+    Command1->setObjectName(u"Command1"_s);
     Command1->setGeometry(twips(2280, 4200, 1215, 420));
     Command2 = new QPushButton(tr("終了"), area);
+    Command2->setObjectName(u"Command2"_s);
     Command2->setGeometry(twips(3600, 4200, 1215, 420));
 }
 
 void Mainform::buildMenus()
 {
-    QMenu *fl = menuBar()->addMenu(u"File"_s);
-    Rename = fl->addAction(u"Rename"_s);
-    END = fl->addAction(u"END"_s);
-    QMenu *option = menuBar()->addMenu(u"Option"_s);
-    ShowMsg = option->addAction(u"ShowMsg"_s);
+    // Each menu and item is named as its caption reads, but the menus File and Help.
+    const auto menu = [this](const QString &name, const QString &caption) {
+        QMenu *added = menuBar()->addMenu(caption);
+        added->setObjectName(name);
+        return added;
+    };
+    const auto item = [](QMenu *into, const QString &caption) {
+        QAction *added = into->addAction(caption);
+        added->setObjectName(caption);
+        return added;
+    };
+    QMenu *fl = menu(u"FL"_s, u"File"_s);
+    Rename = item(fl, u"Rename"_s);
+    END = item(fl, u"END"_s);
+    QMenu *option = menu(u"Option"_s, u"Option"_s);
+    ShowMsg = item(option, u"ShowMsg"_s);
     ShowMsg->setCheckable(true);
     ShowMsg->setChecked(true);
-    Html = option->addAction(u"Html"_s);
-    Undo = option->addAction(u"Undo"_s);
-    QMenu *hlp = menuBar()->addMenu(u"Help"_s);
-    Help = hlp->addAction(u"Help"_s);
-    About = hlp->addAction(u"About"_s);
+    Html = item(option, u"Html"_s);
+    Undo = item(option, u"Undo"_s);
+    QMenu *hlp = menu(u"Hlp"_s, u"Help"_s);
+    Help = item(hlp, u"Help"_s);
+    About = item(hlp, u"About"_s);
 }
 
 void Mainform::wireEvents()
@@ -486,15 +538,16 @@ void Mainform::setWorkingFolder()
         showStatus();
         return true;
     };
-    if (failed(m_file1.setFolder(Text1->text())))
+    if (failed(m_fileListing.setFolder(Text1->text())))
         return;
-    m_files->setNames(m_file1.names());
-    if (failed(File2.setFolder(m_file1.folder())) || failed(File3.setFolder(m_file1.folder())))
+    m_files->setNames(m_fileListing.names());
+    if (failed(m_typeListing.setFolder(m_fileListing.folder())) ||
+        failed(m_logListing.setFolder(m_fileListing.folder())))
         return;
     letPendingEventsRun();
-    const FsResult refreshed = m_file1.refresh();
-    m_files->setNames(m_file1.names());
-    if (failed(refreshed) || failed(File2.refresh()) || failed(File3.refresh()))
+    const FsResult refreshed = m_fileListing.refresh();
+    m_files->setNames(m_fileListing.names());
+    if (failed(refreshed) || failed(m_typeListing.refresh()) || failed(m_logListing.refresh()))
         return;
     getFattr();
     Combo1->setCurrentIndex(0);
@@ -508,7 +561,7 @@ void Mainform::keepPreviewInStep()
 {
     // The run pairs the rows of both lists by position: whenever the file list changed, so does
     // the preview.
-    const QStringList &files = m_file1.names();
+    const QStringList &files = m_fileListing.names();
     if (!m_lastPreview || m_lastPreview->files.constData() != files.constData() ||
         m_lastPreview->files.size() != files.size())
         getNfilename();
@@ -518,7 +571,7 @@ void Mainform::getFattr()
 {
     const QSignalBlocker blocker(Combo1);
     Combo1->clear();
-    Combo1->addItems(fileTypeList(File2.names()));
+    Combo1->addItems(fileTypeList(m_typeListing.names()));
     Combo1->setCurrentIndex(-1);
 }
 
@@ -529,8 +582,8 @@ void Mainform::applyFileType()
 
 FsResult Mainform::applyType()
 {
-    const FsResult result = m_file1.setPattern(patternForType(Combo1->currentText()));
-    m_files->setNames(m_file1.names());
+    const FsResult result = m_fileListing.setPattern(patternForType(Combo1->currentText()));
+    m_files->setNames(m_fileListing.names());
     getNfilename();
     return result;
 }
@@ -540,7 +593,7 @@ void Mainform::getNfilename()
     const RuleTexts texts{Text2->text(), TopS->text()};
     const NameRule rule = nameRule();
     const ExtensionRule extension = extensionRule();
-    const QStringList &files = m_file1.names();
+    const QStringList &files = m_fileListing.names();
     // The same names under the same rules give the same preview; only the ticks start afresh.
     const bool same = m_lastPreview && m_lastPreview->files.constData() == files.constData() &&
                       m_lastPreview->files.size() == files.size() && m_lastPreview->rule == rule &&
@@ -552,13 +605,13 @@ void Mainform::getNfilename()
                                       previewNames(files, rule, extension, texts)};
     m_preview->setNames(m_lastPreview->names);
     markConflicts();
-    Undo->setEnabled(File3.count() > 0);
+    Undo->setEnabled(m_logListing.count() > 0);
 }
 
 void Mainform::markConflicts()
 {
-    const std::shared_ptr<const FolderSnapshot> &snapshot = m_file1.snapshot();
-    const QStringList &files = m_file1.names();
+    const std::shared_ptr<const FolderSnapshot> &snapshot = m_fileListing.snapshot();
+    const QStringList &files = m_fileListing.names();
     if (!snapshot || m_preview->rowCount() != files.size()) {
         m_conflictsSnapshot.reset();
         m_preview->setMarks({});
@@ -567,13 +620,13 @@ void Mainform::markConflicts()
         return;
     }
     if (!m_conflicts) {
-        m_conflicts = std::make_unique<NameConflicts>(m_file1.folder(), snapshot->names,
+        m_conflicts = std::make_unique<NameConflicts>(m_fileListing.folder(), snapshot->names,
                                                       snapshot->others, files, snapshot->naming);
         m_conflictsSnapshot = snapshot;
     } else if (m_conflictsSnapshot != snapshot ||
                m_conflicts->listing().constData() != files.constData() ||
                m_conflicts->listing().size() != files.size()) {
-        m_conflicts->reset(m_file1.folder(), snapshot->names, snapshot->others, files,
+        m_conflicts->reset(m_fileListing.folder(), snapshot->names, snapshot->others, files,
                            snapshot->naming);
         m_conflictsSnapshot = snapshot;
     }
@@ -640,10 +693,10 @@ void Mainform::selectNameRule(int index)
 
 void Mainform::refreshListings()
 {
-    m_file1.refresh();
-    File2.refresh();
-    File3.refresh();
-    m_files->setNames(m_file1.names());
+    m_fileListing.refresh();
+    m_typeListing.refresh();
+    m_logListing.refresh();
+    m_files->setNames(m_fileListing.names());
 }
 
 void Mainform::openLinkRepair()
@@ -651,7 +704,7 @@ void Mainform::openLinkRepair()
     // Loaded once; while loaded, its page and pairs stay and the new folder's pairs are added.
     if (!m_html)
         m_html = new Htmlform(m_shell);
-    m_html->setFolderText(m_file1.folder());
+    m_html->setFolderText(m_fileListing.folder());
     m_html->show();
     m_html->raise();
     m_html->activateWindow();
@@ -681,7 +734,8 @@ void Mainform::renameRun()
     m_running = true;
     const RenameRunResult result =
         withProgress(this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
-            return runRenames(m_file1.folder(), m_file1.names(), rows, logMode(), progress);
+            return runRenames(m_fileListing.folder(), m_fileListing.names(), rows, logMode(),
+                              progress);
         });
     tell(Messages::renameRun(result));
     if (result.started) {
@@ -700,7 +754,7 @@ void Mainform::undoCommand()
 {
     const UndoResult result =
         withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
-            return undoLatestRun(File3.folder(), File3.names(), progress);
+            return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress);
         });
     tell(Messages::undo(result));
     refreshListings();
@@ -709,7 +763,7 @@ void Mainform::undoCommand()
 
 void Mainform::deleteLogs()
 {
-    tell(Messages::logDeletion(torvane::deleteLogs(File3.folder(), File3.names())));
+    tell(Messages::logDeletion(torvane::deleteLogs(m_logListing.folder(), m_logListing.names())));
     setWorkingFolder();
 }
 

@@ -16,7 +16,6 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -31,11 +30,38 @@ class Shell;
 class NameListModel;
 class PreviewModel;
 
-// The shown file list: a folder listing and the view of its names.
-class FileListView;
-
 // The main window: the working folder, its listings and type filter, the rules and the preview,
 // and the commands that rename, undo and delete logs.
+//
+// Its controls, each found by its object name, the name the window's design gives it. A member
+// of an option group is named after the group and its index: "Option1_4" is Option1[4], rule 4.
+//   Line4, Line3            the two-tone rule along the top edge
+//   Label1                  the caption of the folder box
+//   Command4                browses for a folder ("参照")
+//   Text1                   the folder box: the working folder as typed
+//   File1                   the file list: the folder's files of the chosen type (fileListing())
+//   Label2                  the caption of the type filter
+//   Combo1                  the type filter: "*" and each type found in the folder
+//   List1                   the preview: each listed file's new name, with its tick
+//   Frame1                  the frame of the rules ("操作")
+//   Label5, Label9          the heading and the panel of the file-name column
+//   Option1_0 .. Option1_8  the name rule, the index its number (_2 and _3 never show)
+//   Frame2, Label3          the extension column and its heading
+//   Option2_0 .. Option2_2  the extension rule: all upper case, all lower case, capital first
+//   Label6 .. Label8        the names of the grid's three rows
+//   Line2, Line1            the two-tone separator under the grid
+//   Label4, Text2           the new extension (rule 5), shown with that rule only
+//   TopL, TopS              the text put in front (rule 6), shown with that rule only
+//   checkLog                whether a run writes a rename log
+//   Command3                deletes the folder's rename logs
+//   Command1                runs the renames, as File > Rename
+//   Command2                ends the program, as File > END
+//   FL, Option, Hlp         the menus File, Option and Help
+//   Rename, END             File: run the renames; end the program
+//   ShowMsg, Html, Undo     Option: a tick read by nothing; link repair; undo the latest run
+//   Help, About             Help: the help page; the About program
+// File2 and File3 are listings that no control shows: typeListing(), the files the type list is
+// made from, and logListing(), the folder's rename logs.
 class Mainform : public QMainWindow
 {
     Q_OBJECT
@@ -67,10 +93,10 @@ public:
     // The About program's command line, as one text.
     static QString aboutCommandLine(const QString &executableName);
 
-    // The listings. File1 is shown; File2 (the type list's source) and File3 (the logs) are not.
-    const FolderListing &file1() const;
-    const FolderListing &file2() const { return File2; }
-    const FolderListing &file3() const { return File3; }
+    // The listings: what File1 shows, the files the type list is made from, and the rename logs.
+    const FolderListing &fileListing() const { return m_fileListing; }
+    const FolderListing &typeListing() const { return m_typeListing; }
+    const FolderListing &logListing() const { return m_logListing; }
     PreviewModel &preview() const { return *m_preview; }
 
     // How often setWorkingFolder has run; for tests of what starts it.
@@ -80,7 +106,31 @@ public:
     // else how many rows are marked.
     QString statusText() const;
 
-    // Controls, named as the window's design names them.
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void wireEvents();
+    // Shows a message unless there is nothing to tell.
+    void tell(const QString &text);
+    // Runs a command now, or after the rename run that is in progress.
+    void command(const std::function<void()> &run);
+    bool handleDrag(QEvent *event);
+    void refreshListings();
+    FsResult applyType();
+    void keepPreviewInStep();
+    // Marks the preview's rows that the run would refuse, and tells how many in the status line.
+    void markConflicts();
+    void showStatus();
+    LogMode logMode() const;
+    NameRule nameRule() const;
+    ExtensionRule extensionRule() const;
+
+    // The controls, as listed above the class.
     QLabel *Label1 = nullptr;
     QPushButton *Command4 = nullptr;
     QLineEdit *Text1 = nullptr;
@@ -114,37 +164,13 @@ public:
     QAction *Help = nullptr;
     QAction *About = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    void buildControls();
-    void buildMenus();
-    void wireEvents();
-    // Shows a message unless there is nothing to tell.
-    void tell(const QString &text);
-    // Runs a command now, or after the rename run that is in progress.
-    void command(const std::function<void()> &run);
-    bool handleDrag(QEvent *event);
-    void refreshListings();
-    FsResult applyType();
-    void keepPreviewInStep();
-    // Marks the preview's rows that the run would refuse, and tells how many in the status line.
-    void markConflicts();
-    LogMode logMode() const;
-    NameRule nameRule() const;
-    ExtensionRule extensionRule() const;
-
     Shell &m_shell;
     std::shared_ptr<SnapshotCache> m_cache;
-    FolderListing m_file1;
-    FolderListing File2;
-    FolderListing File3;
+    FolderListing m_fileListing;
+    FolderListing m_typeListing;
+    FolderListing m_logListing;
     NameListModel *m_files = nullptr;
     PreviewModel *m_preview = nullptr;
-    void showStatus();
     QLabel *m_statusLine = nullptr;
     QString m_folderProblem;
     QString m_conflictCount;

@@ -1,5 +1,6 @@
 #include "previewrows.h"
 
+#include "ui/listmodels.h"
 #include "ui/mainform.h"
 
 QList<bool> ticks(const torvane::Mainform &w)

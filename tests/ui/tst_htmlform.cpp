@@ -1,4 +1,5 @@
 #include "support/captions.h"
+#include "support/controls.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
 #include "ui/activation.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void activation();
     void dialogFilterMatchesAnyCase();
     void captionsShowWhole();
+    void controlsAreNamed();
 };
 
 // A folder "pics" whose a.jpg and b.gif a logged run under the running number renamed, and a
@@ -56,9 +58,9 @@ static void renamePictures(TestDir &dir, FakeShell &shell, Mainform &w)
     dir.createFile(u"site/index.html"_s,
                    "<p>\r\n<img SRC=\"../pics/a.jpg\"> <a href=\"../pics/b.gif\">b.gif</a>\r\n"
                    "a.jpg without a marker\r\n");
-    w.Text1->setText(dir.filePath(u"pics"_s));
+    control<QLineEdit>(w, u"Text1"_s)->setText(dir.filePath(u"pics"_s));
     w.setWorkingFolder();
-    w.Option1[4]->click();
+    option(w, u"Option1", 4)->click();
     w.renameRun();
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries().size(), 2);
@@ -66,7 +68,7 @@ static void renamePictures(TestDir &dir, FakeShell &shell, Mainform &w)
 
 static Htmlform *openRepair(Mainform &w)
 {
-    w.Html->trigger();
+    control<QAction>(w, u"Html"_s)->trigger();
     return w.linkRepairWindow();
 }
 
@@ -81,16 +83,16 @@ void HtmlformTest::repairsPageAfterRun()
     Htmlform *html = openRepair(w);
     QVERIFY(html);
     QVERIFY(QTest::qWaitForWindowExposed(html));
-    QCOMPARE(html->Rfiles->text(), dir.filePath(u"pics"_s));
+    QCOMPARE(control<QLabel>(*html, u"Rfiles"_s)->text(), dir.filePath(u"pics"_s));
     QCOMPARE(html->currentPaths(),
              (QStringList{dir.filePath(u"pics/00001.Jpg"_s), dir.filePath(u"pics/00002.Gif"_s)}));
     QCOMPARE(html->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s}));
     // Shown with a log and no page yet: the open dialog comes, in the folder, without a message.
-    QTRY_COMPARE(html->Label1->text(), dir.filePath(u"site/index.html"_s));
+    QTRY_COMPARE(control<QLabel>(*html, u"Label1"_s)->text(), dir.filePath(u"site/index.html"_s));
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(shell.openFileCalls.first().first(), dir.filePath(u"pics"_s));
 
-    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*html, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
     QCOMPARE(
         dir.read(u"site/index.html"_s),
@@ -111,9 +113,9 @@ void HtmlformTest::linksFollowAChain()
     dir.createFile(u"aab.jpg"_s);
     dir.createFile(u"ab.jpg"_s);
     dir.createFile(u"site/index.html"_s, "<img src=\"../aab.jpg\"><img src=\"../ab.jpg\">\n");
-    w.Text1->setText(dir.path());
+    control<QLineEdit>(w, u"Text1"_s)->setText(dir.path());
     w.setWorkingFolder();
-    w.Option1[size_t(NameRule::DropFirst)]->click();
+    option(w, u"Option1", int(NameRule::DropFirst))->click();
     w.renameRun();
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"ab.Jpg"_s, u"b.Jpg"_s, u"site"_s}));
@@ -122,8 +124,8 @@ void HtmlformTest::linksFollowAChain()
     Htmlform *html = openRepair(w);
     QVERIFY(html);
     QCOMPARE(html->formerNames(), (QStringList{u"aab.jpg"_s, u"ab.jpg"_s}));
-    QTRY_COMPARE(html->Label1->text(), dir.filePath(u"site/index.html"_s));
-    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QTRY_COMPARE(control<QLabel>(*html, u"Label1"_s)->text(), dir.filePath(u"site/index.html"_s));
+    QTest::mouseClick(control<QPushButton>(*html, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
     QCOMPARE(dir.read(u"site/index.html"_s), "<img src=\"../ab.Jpg\"><img src=\"../b.Jpg\">\n"_ba);
     html->close();
@@ -160,16 +162,17 @@ void HtmlformTest::repairsSeveralPages()
 
     Htmlform *html = openRepair(w);
     QVERIFY(html);
+    auto *pageBox = control<QLabel>(*html, u"Label1"_s);
     QTRY_COMPARE(html->pages(), pages);
-    QCOMPARE(html->Label1->text(), u"3 ページ: "_s + pages.join(u"; "));
-    QCOMPARE(html->Label1->toolTip(), pages.join(u'\n'));
+    QCOMPARE(pageBox->text(), u"3 ページ: "_s + pages.join(u"; "));
+    QCOMPARE(pageBox->toolTip(), pages.join(u'\n'));
     // The dialog comes back on the first page; cancelled, it leaves the pages as they were.
     shell.openFilesAnswer.clear();
-    QTest::mouseDClick(html->Label1, Qt::LeftButton);
+    QTest::mouseDClick(pageBox, Qt::LeftButton);
     QCOMPARE(shell.openFileCalls.size(), 2);
     QCOMPARE(shell.openFileCalls.last().last(), pages.first());
     QCOMPARE(html->pages(), pages);
-    QCOMPARE(html->Label1->text(), u"3 ページ: "_s + pages.join(u"; "));
+    QCOMPARE(pageBox->text(), u"3 ページ: "_s + pages.join(u"; "));
 
     if (broken == u"removed" || broken == u"folder")
         QVERIFY(QFile::remove(pages[1]));
@@ -177,7 +180,7 @@ void HtmlformTest::repairsSeveralPages()
         dir.createFolder(u"site/about.html"_s);
     if (broken == u"backup")
         dir.createFolder(u"site/about.htmlBKR"_s);
-    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*html, u"Command1"_s), Qt::LeftButton);
 
     // One message: the places repaired on all pages, then the page left as it was and why.
     QString expected = broken.isEmpty() ? u"5ヶ所修正しました。"_s : u"3ヶ所修正しました。"_s;
@@ -236,7 +239,7 @@ void HtmlformTest::cancelLeavesTheRestAsTheyWere()
         QTest::mouseClick(dialogs.first()->findChild<QPushButton *>(), Qt::LeftButton);
         clicked = true;
     });
-    QTest::mouseClick(html->Command1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*html, u"Command1"_s), Qt::LeftButton);
     WorkProgress::showAfter = showAfter;
     QVERIFY(clicked);
     QVERIFY(html->findChildren<QProgressDialog *>().isEmpty());
@@ -256,7 +259,7 @@ void HtmlformTest::folderWithoutLog()
     dir.createFile(u"plain/a.jpg"_s);
     FakeShell shell;
     Mainform w(shell);
-    w.Text1->setText(dir.filePath(u"plain"_s));
+    control<QLineEdit>(w, u"Text1"_s)->setText(dir.filePath(u"plain"_s));
     w.setWorkingFolder();
     // The message comes first, the open dialog after it.
     bool dialogBeforeMessage = false;
@@ -270,7 +273,7 @@ void HtmlformTest::folderWithoutLog()
     QVERIFY(!dialogBeforeMessage);
     QVERIFY(html->currentPaths().isEmpty());
     // The dialog was cancelled: the page stays empty.
-    QCOMPARE(html->Label1->text(), QString());
+    QCOMPARE(control<QLabel>(*html, u"Label1"_s)->text(), QString());
     html->close();
 }
 
@@ -301,29 +304,30 @@ void HtmlformTest::pairsAppendAndReopenStartsAfresh()
     shell.openFileAnswer = dir.filePath(u"site/index.html"_s);
     QPointer<Htmlform> html = openRepair(w);
     QVERIFY(html);
+    auto *folderBox = control<QLabel>(*html, u"Rfiles"_s);
     QCOMPARE(html->formerNames().size(), 2);
 
     // The same folder again adds nothing; another folder adds its pairs behind.
     openRepair(w);
     QCOMPARE(html->formerNames().size(), 2);
     shell.folderAnswer = dir.filePath(u"more"_s);
-    QTest::mouseDClick(html->Rfiles, Qt::LeftButton);
+    QTest::mouseDClick(folderBox, Qt::LeftButton);
     QCOMPARE(shell.folderTitles, QStringList{u"Select RenameFiles Directory"_s});
     QCOMPARE(html->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s, u"x.png"_s}));
     // A cancelled folder choice changes nothing.
     shell.folderAnswer.clear();
-    QTest::mouseDClick(html->Rfiles, Qt::LeftButton);
+    QTest::mouseDClick(folderBox, Qt::LeftButton);
     QCOMPARE(html->formerNames().size(), 3);
-    QCOMPARE(html->Rfiles->text(), dir.filePath(u"more"_s));
+    QCOMPARE(folderBox->text(), dir.filePath(u"more"_s));
 
-    QTRY_VERIFY(!html->Label1->text().isEmpty());
-    QTest::mouseClick(html->Command2, Qt::LeftButton);
+    QTRY_VERIFY(!control<QLabel>(*html, u"Label1"_s)->text().isEmpty());
+    QTest::mouseClick(control<QPushButton>(*html, u"Command2"_s), Qt::LeftButton);
     QTRY_VERIFY(!html);
     QTRY_VERIFY(!w.linkRepairWindow());
     shell.openFileAnswer.clear();
     Htmlform *again = openRepair(w);
     QCOMPARE(again->formerNames(), (QStringList{u"a.jpg"_s, u"b.gif"_s}));
-    QCOMPARE(again->Label1->text(), QString());
+    QCOMPARE(control<QLabel>(*again, u"Label1"_s)->text(), QString());
     QTRY_COMPARE(shell.openFileCalls.size(), 2);
     // The new window's dialog does not remember the old page.
     QCOMPARE(shell.openFileCalls.last().last(), QString());
@@ -359,12 +363,13 @@ void HtmlformTest::runWithoutPage()
     dir.createFile(u"page.html"_s, "x");
     FakeShell shell;
     Htmlform html(shell);
+    auto *run = control<QPushButton>(html, u"Command1"_s);
     html.setFolderText(dir.path());
-    QTest::mouseClick(html.Command1, Qt::LeftButton);
+    QTest::mouseClick(run, Qt::LeftButton);
     shell.openFileAnswer = dir.filePath(u"page.html"_s);
     html.pickHtmlFile();
     QVERIFY(QFile::remove(dir.filePath(u"page.html"_s)));
-    QTest::mouseClick(html.Command1, Qt::LeftButton);
+    QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(shell.messages, (QStringList{u"FileLost"_s, u"FileLost"_s}));
     QVERIFY(dir.entries().isEmpty());
 }
@@ -421,14 +426,16 @@ void HtmlformTest::listsSelectTogether()
     renamePictures(dir, shell, w);
     Htmlform html(shell);
     html.setFolderText(dir.filePath(u"pics"_s));
+    auto *currentList = control<QListView>(html, u"List1"_s);
+    auto *formerList = control<QListView>(html, u"List2"_s);
     html.show();
     QVERIFY(QTest::qWaitForWindowExposed(&html));
-    const QRect second = html.List1->visualRect(html.List1->model()->index(1, 0));
-    QTest::mouseClick(html.List1->viewport(), Qt::LeftButton, {}, second.center());
-    QCOMPARE(html.List2->currentIndex().row(), 1);
-    const QRect first = html.List2->visualRect(html.List2->model()->index(0, 0));
-    QTest::mouseClick(html.List2->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(html.List1->currentIndex().row(), 0);
+    const QRect second = currentList->visualRect(currentList->model()->index(1, 0));
+    QTest::mouseClick(currentList->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(formerList->currentIndex().row(), 1);
+    const QRect first = formerList->visualRect(formerList->model()->index(0, 0));
+    QTest::mouseClick(formerList->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(currentList->currentIndex().row(), 0);
 }
 
 void HtmlformTest::activation_data()
@@ -479,8 +486,33 @@ void HtmlformTest::captionsShowWhole()
     Htmlform html(shell);
     html.show();
     QVERIFY(QTest::qWaitForWindowExposed(&html));
-    const QStringList cut = cutCaptions(&html, {html.Label1, html.Rfiles});
+    const QStringList cut = cutCaptions(
+        &html, {control<QLabel>(html, u"Label1"_s), control<QLabel>(html, u"Rfiles"_s)});
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; ")));
+}
+
+// Each control is found by its name alone, is of its kind, and tells assistive tools what it is
+// in words of the language shown, the boxes also while they are empty.
+void HtmlformTest::controlsAreNamed()
+{
+    const QList<std::pair<QString, const char *>> controls{
+        {u"Label2"_s, "QLabel"},        {u"Label1"_s, "QLabel"},
+        {u"Label3"_s, "QLabel"},        {u"Rfiles"_s, "QLabel"},
+        {u"Label4"_s, "QLabel"},        {u"Label5"_s, "QLabel"},
+        {u"List1"_s, "QListView"},      {u"List2"_s, "QListView"},
+        {u"dumlist"_s, "QListWidget"},  {u"Command1"_s, "QPushButton"},
+        {u"Command2"_s, "QPushButton"},
+    };
+    FakeShell shell;
+    Htmlform html(shell);
+    QCOMPARE(misnamedControls(html, controls), QStringList());
+
+    // The boxes tell their path besides what they hold.
+    TestDir dir;
+    html.setFolderText(dir.path());
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QLabel>(html, u"Rfiles"_s))
+                 ->text(QAccessible::Description),
+             dir.path());
 }
 
 QTEST_MAIN(HtmlformTest)

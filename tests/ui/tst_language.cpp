@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/fakeshell.h"
 #include "ui/htmlform.h"
 #include "ui/language.h"
@@ -45,11 +46,11 @@ void LanguageTest::chosenByLocale()
     FakeShell shell;
     Mainform w(shell);
     Htmlform html(shell);
-    QCOMPARE(w.Command1->text(), english ? u"Run"_s : u"実行"_s);
-    QCOMPARE(html.Command2->text(), english ? u"Exit"_s : u"終了"_s);
+    QCOMPARE(control<QPushButton>(w, u"Command1"_s)->text(), english ? u"Run"_s : u"実行"_s);
+    QCOMPARE(control<QPushButton>(html, u"Command2"_s)->text(), english ? u"Exit"_s : u"終了"_s);
     QCOMPARE(Messages::noRenameLog(),
              english ? u"There is no rename log."_s : u"renamelog がありません。"_s);
-    w.Help->trigger();
+    control<QAction>(w, u"Help"_s)->trigger();
     QCOMPARE(shell.documents,
              QStringList{english ? u"TorvaneHelp-en.HTM"_s : u"TorvaneHelp.HTM"_s});
 }

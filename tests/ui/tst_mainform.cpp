@@ -1,4 +1,5 @@
 #include "support/captions.h"
+#include "support/controls.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
 #include "ui/activation.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void runAndUndoCanBeCancelled();
     void aboutAndHelp();
     void captionsShowWhole();
+    void controlsAreNamed();
 
 private:
     std::unique_ptr<Mainform> showWindow(FakeShell &shell);
@@ -75,7 +77,7 @@ static QList<bool> ticks(const Mainform &w)
 
 static void openFolder(Mainform &w, const QString &folder)
 {
-    w.Text1->setText(folder);
+    control<QLineEdit>(w, u"Text1"_s)->setText(folder);
     w.setWorkingFolder();
 }
 
@@ -104,21 +106,24 @@ void MainformTest::typicalRunAndUndo()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
+    auto *undo = control<QAction>(*w, u"Undo"_s);
+    auto *previewList = control<QListView>(*w, u"List1"_s);
 
-    w->Text1->clear();
-    QTest::keyClicks(w->Text1, dir.path());
-    QTest::keyClick(w->Text1, Qt::Key_Return);
-    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
-    QVERIFY(!w->Undo->isEnabled());
+    folderBox->clear();
+    QTest::keyClicks(folderBox, dir.path());
+    QTest::keyClick(folderBox, Qt::Key_Return);
+    QCOMPARE(w->fileListing().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QVERIFY(!undo->isEnabled());
 
-    QTest::mouseClick(w->Option1[4], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option1", 4), Qt::LeftButton);
     QCOMPARE(previewNames(*w), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"00003.Jpg"_s}));
 
-    clickRow(w->List1, 1);
-    QTest::keyClick(w->List1, Qt::Key_Space);
+    clickRow(previewList, 1);
+    QTest::keyClick(previewList, Qt::Key_Space);
     QCOMPARE(ticks(*w), (QList<bool>{true, false, true}));
 
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(),
              (QStringList{u"00001.Txt"_s, u"00003.Jpg"_s, u"Rename.log"_s, u"b.txt"_s}));
@@ -129,10 +134,10 @@ void MainformTest::typicalRunAndUndo()
     QVERIFY(log.contains(entry));
     QVERIFY(!log.contains("b.txt"));
     // The window shows the folder as it now is, every row ticked again.
-    QCOMPARE(w->file1().names(),
+    QCOMPARE(w->fileListing().names(),
              (QStringList{u"00001.Txt"_s, u"00003.Jpg"_s, u"b.txt"_s, u"Rename.log"_s}));
     QCOMPARE(ticks(*w), (QList<bool>{true, true, true, true}));
-    QVERIFY(w->Undo->isEnabled());
+    QVERIFY(undo->isEnabled());
     // The log keeps its name, as a run leaves logs: noted in its row, not counted as refused.
     const QModelIndex logRow = w->preview().index(3);
     QVERIFY(w->preview().data(logRow, Qt::ToolTipRole).toString().contains(u"RenameLog"_s));
@@ -140,12 +145,12 @@ void MainformTest::typicalRunAndUndo()
     QVERIFY(w->preview().data(logRow, Qt::BackgroundRole).isNull());
     QCOMPARE(w->statusText(), QString());
 
-    w->Undo->trigger();
+    undo->trigger();
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
     QCOMPARE(dir.read(u"a.txt"_s), QByteArray("A"));
-    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
-    QVERIFY(!w->Undo->isEnabled());
+    QCOMPARE(w->fileListing().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QVERIFY(!undo->isEnabled());
 }
 
 void MainformTest::folderBoxTakesEnterNotTyping()
@@ -155,16 +160,17 @@ void MainformTest::folderBoxTakesEnterNotTyping()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
-    const QString before = w->file1().folder();
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
+    const QString before = w->fileListing().folder();
     const int runs = w->workingFolderRuns();
-    w->Text1->setFocus();
-    w->Text1->clear();
-    QTest::keyClicks(w->Text1, dir.path());
+    folderBox->setFocus();
+    folderBox->clear();
+    QTest::keyClicks(folderBox, dir.path());
     QCOMPARE(w->workingFolderRuns(), runs);
-    QCOMPARE(w->file1().folder(), before);
-    QTest::keyClick(w->Text1, Qt::Key_Enter);
-    QCOMPARE(w->file1().folder(), dir.path());
-    QCOMPARE(w->file1().names(), QStringList{u"x.txt"_s});
+    QCOMPARE(w->fileListing().folder(), before);
+    QTest::keyClick(folderBox, Qt::Key_Enter);
+    QCOMPARE(w->fileListing().folder(), dir.path());
+    QCOMPARE(w->fileListing().names(), QStringList{u"x.txt"_s});
 }
 
 void MainformTest::leavingFolderBoxRelists()
@@ -174,17 +180,18 @@ void MainformTest::leavingFolderBoxRelists()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
-    w->Text1->setFocus();
-    w->Text1->setText(dir.path());
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
+    folderBox->setFocus();
+    folderBox->setText(dir.path());
     // Opening a menu is not leaving the box.
     QMenu *menu = w->menuBar()->actions().first()->menu();
     menu->popup(w->mapToGlobal(QPoint(0, 0)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     menu->close();
-    QCOMPARE(w->file1().names().contains(u"x.txt"_s), false);
+    QCOMPARE(w->fileListing().names().contains(u"x.txt"_s), false);
     // Clicking another control of the window is.
-    QTest::mouseClick(w->File1->viewport(), Qt::LeftButton);
-    QTRY_COMPARE(w->file1().folder(), dir.path());
+    QTest::mouseClick(control<QListView>(*w, u"File1"_s)->viewport(), Qt::LeftButton);
+    QTRY_COMPARE(w->fileListing().folder(), dir.path());
 }
 
 void MainformTest::startFolder_data()
@@ -211,14 +218,15 @@ void MainformTest::startFolder()
     openFolder(typed, dir.filePath(given));
 
     Mainform w(shell, dir.filePath(given));
-    QCOMPARE(w.Text1->text(), dir.filePath(given));
+    auto *folderBox = control<QLineEdit>(w, u"Text1"_s);
+    QCOMPARE(folderBox->text(), dir.filePath(given));
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTRY_COMPARE(w.workingFolderRuns(), 1);
-    QCOMPARE(w.Text1->text(), typed.Text1->text());
-    QCOMPARE(w.file1().folder() == dir.filePath(given), opens);
-    QCOMPARE(w.file1().names().size() == 1, opens);
+    QCOMPARE(folderBox->text(), control<QLineEdit>(typed, u"Text1"_s)->text());
+    QCOMPARE(w.fileListing().folder() == dir.filePath(given), opens);
+    QCOMPARE(w.fileListing().names().size() == 1, opens);
     QCOMPARE(shell.messages, QStringList());
     // Why the lists did not follow, in the status line only, until a folder opens.
     QCOMPARE(w.statusText(), opens ? QString() : typed.statusText());
@@ -248,10 +256,10 @@ void MainformTest::folderAccessError()
     Mainform w(shell);
     openFolder(w, dir.filePath(u"shown"_s));
     openFolder(w, dir.filePath(typed));
-    QCOMPARE(w.Text1->text(),
+    QCOMPARE(control<QLineEdit>(w, u"Text1"_s)->text(),
              programFolderInBox ? QCoreApplication::applicationDirPath() : dir.filePath(typed));
     // The listings and the preview still show the previous folder.
-    QCOMPARE(w.file1().folder(), dir.filePath(u"shown"_s));
+    QCOMPARE(w.fileListing().folder(), dir.filePath(u"shown"_s));
     QCOMPARE(previewNames(w), QStringList{u"A.Txt"_s});
     QCOMPARE(shell.messages, QStringList());
 }
@@ -277,11 +285,13 @@ void MainformTest::ruleBoxesTakeEffectOnEnterOrLeaving()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *newExtension = control<QLineEdit>(*w, u"Text2"_s);
+    auto *prefix = control<QLineEdit>(*w, u"TopS"_s);
     openFolder(*w, dir.path());
-    QTest::mouseClick(w->Option1[size_t(rule)], Qt::LeftButton);
-    QLineEdit *box = rule == 5 ? w->Text2 : w->TopS;
+    QTest::mouseClick(option(*w, u"Option1", rule), Qt::LeftButton);
+    QLineEdit *box = rule == 5 ? newExtension : prefix;
     QVERIFY(box->isVisible());
-    QVERIFY((rule == 5 ? w->TopS : w->Text2)->isHidden());
+    QVERIFY((rule == 5 ? prefix : newExtension)->isHidden());
     const QStringList before = previewNames(*w);
 
     box->setFocus();
@@ -304,7 +314,7 @@ void MainformTest::ruleBoxesTakeEffectOnEnterOrLeaving()
     // Leaving the box for another control applies it too.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::mouseClick(w->File1->viewport(), Qt::LeftButton);
+    QTest::mouseClick(control<QListView>(*w, u"File1"_s)->viewport(), Qt::LeftButton);
     QTRY_COMPARE(previewNames(*w), QStringList{afterBackspace});
 }
 
@@ -318,11 +328,11 @@ void MainformTest::recomputeTicksEveryRow()
     QVERIFY(w);
     openFolder(*w, dir.path());
     w->preview().setTicked(0, false);
-    QTest::mouseClick(w->Option2[0], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option2", 0), Qt::LeftButton);
     QCOMPARE(previewNames(*w), (QStringList{u"A.TXT"_s, u"B.TXT"_s}));
     QCOMPARE(ticks(*w), (QList<bool>{true, true}));
     w->preview().setTicked(1, false);
-    QTest::mouseClick(w->Option1[1], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option1", 1), Qt::LeftButton);
     QCOMPARE(ticks(*w), (QList<bool>{true, true}));
 }
 
@@ -334,12 +344,14 @@ void MainformTest::listsStayInStep()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *fileList = control<QListView>(*w, u"File1"_s);
+    auto *previewList = control<QListView>(*w, u"List1"_s);
     openFolder(*w, dir.path());
     w->preview().setTicked(2, false);
-    clickRow(w->File1, 2);
-    QCOMPARE(w->List1->currentIndex().row(), 2);
-    clickRow(w->List1, 1);
-    QCOMPARE(w->File1->currentIndex().row(), 1);
+    clickRow(fileList, 2);
+    QCOMPARE(previewList->currentIndex().row(), 2);
+    clickRow(previewList, 1);
+    QCOMPARE(fileList->currentIndex().row(), 1);
     QCOMPARE(ticks(*w), (QList<bool>{true, true, false, true}));
 }
 
@@ -351,24 +363,25 @@ void MainformTest::typeFilter()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *types = control<QComboBox>(*w, u"Combo1"_s);
     openFolder(*w, dir.path());
     QStringList entries;
-    for (int i = 0; i < w->Combo1->count(); ++i)
-        entries.append(w->Combo1->itemText(i));
+    for (int i = 0; i < types->count(); ++i)
+        entries.append(types->itemText(i));
     // A hidden file is listed but adds no type.
     QCOMPARE(entries, (QStringList{u"*"_s, u"JPG"_s, u"TXT"_s}));
-    QCOMPARE(w->file1().count(), 5);
+    QCOMPARE(w->fileListing().count(), 5);
 
-    w->Combo1->setFocus();
-    QTest::keyClick(w->Combo1, Qt::Key_End);
-    QCOMPARE(w->Combo1->currentText(), u"TXT"_s);
-    QCOMPARE(w->file1().names(), (QStringList{u"a.txt"_s, u"B.TXT"_s, u"c.Txt"_s}));
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_End);
+    QCOMPARE(types->currentText(), u"TXT"_s);
+    QCOMPARE(w->fileListing().names(), (QStringList{u"a.txt"_s, u"B.TXT"_s, u"c.Txt"_s}));
     QCOMPARE(previewNames(*w), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s}));
 
     // The folder shown again: back to the first type.
     w->setWorkingFolder();
-    QCOMPARE(w->Combo1->currentIndex(), 0);
-    QCOMPARE(w->file1().pattern(), u"*.*"_s);
+    QCOMPARE(types->currentIndex(), 0);
+    QCOMPARE(w->fileListing().pattern(), u"*.*"_s);
 }
 
 // The marked rows of the preview as "row: tool tip", with what a marked row shows checked.
@@ -395,59 +408,64 @@ void MainformTest::conflictMarksFollowEveryChoice()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *previewList = control<QListView>(*w, u"List1"_s);
+    auto *newExtension = control<QLineEdit>(*w, u"Text2"_s);
+    auto *types = control<QComboBox>(*w, u"Combo1"_s);
+    auto *prefix = control<QLineEdit>(*w, u"TopS"_s);
+    auto *logBox = control<QCheckBox>(*w, u"checkLog"_s);
     const QRect area = w->centralWidget()->geometry();
     openFolder(*w, dir.path());
     QCOMPARE(markedRows(*w), QStringList());
     QCOMPARE(w->statusText(), QString());
 
     // Numbers: 00002.Jpg makes way for a.jpg, so both may go.
-    QTest::mouseClick(w->Option1[4], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option1", 4), Qt::LeftButton);
     QCOMPARE(previewNames(*w),
              (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s, u"00003.Png"_s, u"00004.Jpg"_s}));
     QCOMPARE(markedRows(*w), QStringList());
 
     // Unticked, it keeps its name, and a.jpg cannot have it.
-    clickRow(w->List1, 0);
-    QTest::keyClick(w->List1, Qt::Key_Space);
+    clickRow(previewList, 0);
+    QTest::keyClick(previewList, Qt::Key_Space);
     QCOMPARE(markedRows(*w),
              QStringList{u"1: 00002.Jpg\n1 行目のファイルがこの名前のまま残ります"_s});
     QCOMPARE(w->statusText(), u"1 件の新しい名前は使えません（理由は行のヒントに）"_s);
-    QTest::keyClick(w->List1, Qt::Key_Space);
+    QTest::keyClick(previewList, Qt::Key_Space);
     QCOMPARE(markedRows(*w), QStringList());
     QCOMPARE(w->statusText(), QString());
 
     // A new extension: a.jpg and a.png get the same name; the first keeps it.
-    QTest::mouseClick(w->Option1[5], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option1", 5), Qt::LeftButton);
     QCOMPARE(markedRows(*w), QStringList{u"2: a.\n2 行目と同じ名前になります"_s});
-    w->Text2->setFocus();
-    QTest::keyClicks(w->Text2, u"gif"_s);
+    newExtension->setFocus();
+    QTest::keyClicks(newExtension, u"gif"_s);
     QCOMPARE(previewNames(*w).at(2), u"a."_s);
-    QTest::keyClick(w->Text2, Qt::Key_Return);
+    QTest::keyClick(newExtension, Qt::Key_Return);
     QCOMPARE(markedRows(*w), QStringList{u"2: a.gif\n2 行目と同じ名前になります"_s});
     QCOMPARE(w->statusText(), u"1 件の新しい名前は使えません（理由は行のヒントに）"_s);
     // The mark's icon keeps to a row's height: the rows of both lists stay in line.
     const auto rowHeight = [&](int row) {
-        return w->List1->sizeHintForIndex(w->preview().index(row)).height();
+        return previewList->sizeHintForIndex(w->preview().index(row)).height();
     };
     QCOMPARE(rowHeight(2), rowHeight(0));
 
     // The type JPG leaves a.png out of the preview; a.gif is free again.
-    w->Combo1->setFocus();
-    QTest::keyClick(w->Combo1, Qt::Key_Down);
-    QCOMPARE(w->Combo1->currentText(), u"JPG"_s);
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(types->currentText(), u"JPG"_s);
     QCOMPARE(markedRows(*w), QStringList());
 
     // A text in front that the log cannot hold: every row while logging is on.
-    QTest::mouseClick(w->Option1[6], Qt::LeftButton);
-    w->TopS->setFocus();
-    w->TopS->selectAll();
-    QTest::keyClicks(w->TopS, u"x="_s);
-    QTest::keyClick(w->TopS, Qt::Key_Return);
+    QTest::mouseClick(option(*w, u"Option1", 6), Qt::LeftButton);
+    prefix->setFocus();
+    prefix->selectAll();
+    QTest::keyClicks(prefix, u"x="_s);
+    QTest::keyClick(prefix, Qt::Key_Return);
     QCOMPARE(markedRows(*w).size(), 3);
     QCOMPARE(w->statusText(), u"3 件の新しい名前は使えません（理由は行のヒントに）"_s);
-    w->checkLog->setFocus();
-    QTest::keyClick(w->checkLog, Qt::Key_Space);
-    QVERIFY(!w->checkLog->isChecked());
+    logBox->setFocus();
+    QTest::keyClick(logBox, Qt::Key_Space);
+    QVERIFY(!logBox->isChecked());
     QCOMPARE(markedRows(*w), QStringList());
     QCOMPARE(w->statusText(), QString());
 
@@ -524,10 +542,12 @@ void MainformTest::drops()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
     openFolder(*w, dir.path());
-    const QString boxBefore = w->Text1->text();
+    const QString boxBefore = folderBox->text();
 
-    for (QWidget *target : {static_cast<QWidget *>(w->Text1), w->File1->viewport()}) {
+    for (QWidget *target :
+         {static_cast<QWidget *>(folderBox), control<QListView>(*w, u"File1"_s)->viewport()}) {
         openFolder(*w, dir.path());
         QMimeData mime;
         if (dropped.first().startsWith(u"text:"_s)) {
@@ -544,9 +564,9 @@ void MainformTest::drops()
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(target, &drop);
         const QString shown = expected.isEmpty() ? dir.path() : dir.filePath(expected);
-        QCOMPARE(w->file1().folder(), shown);
+        QCOMPARE(w->fileListing().folder(), shown);
         // Dropped text never lands in the folder box.
-        QCOMPARE(w->Text1->text(), expected.isEmpty() ? boxBefore : dir.filePath(expected));
+        QCOMPARE(folderBox->text(), expected.isEmpty() ? boxBefore : dir.filePath(expected));
     }
 }
 
@@ -557,17 +577,18 @@ void MainformTest::browseCancelledChangesNothing()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
     openFolder(*w, dir.path());
     const int runs = w->workingFolderRuns();
-    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*w, u"Command4"_s), Qt::LeftButton);
     QCOMPARE(shell.folderTitles, QStringList{u"Select Directory"_s});
-    QCOMPARE(w->Text1->text(), dir.path());
+    QCOMPARE(folderBox->text(), dir.path());
     QCOMPARE(w->workingFolderRuns(), runs);
 
     shell.folderAnswer = dir.filePath(u"pics"_s);
-    QTest::mouseDClick(w->Text1, Qt::LeftButton);
+    QTest::mouseDClick(folderBox, Qt::LeftButton);
     QCOMPARE(shell.folderTitles.size(), 2);
-    QCOMPARE(w->file1().names(), QStringList{u"p.jpg"_s});
+    QCOMPARE(w->fileListing().names(), QStringList{u"p.jpg"_s});
 }
 
 void MainformTest::commandsDuringRunAreHeldBack()
@@ -577,12 +598,13 @@ void MainformTest::commandsDuringRunAreHeldBack()
     FakeShell shell;
     auto w = showWindow(shell);
     QVERIFY(w);
+    auto *runButton = control<QPushButton>(*w, u"Command1"_s);
     openFolder(*w, dir.path());
-    QTest::mouseClick(w->Option1[6], Qt::LeftButton);
+    QTest::mouseClick(option(*w, u"Option1", 6), Qt::LeftButton);
     // A second click while the run lets events through waits for the run to end; on the old
     // rows it would try x.txt again.
-    QTimer::singleShot(0, w.get(), [&] { QTest::mouseClick(w->Command1, Qt::LeftButton); });
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QTimer::singleShot(0, w.get(), [&] { QTest::mouseClick(runButton, Qt::LeftButton); });
+    QTest::mouseClick(runButton, Qt::LeftButton);
     QTRY_COMPARE(dir.entries(), (QStringList{u"AAx.Txt"_s, u"Rename.log"_s, u"Rename1.log"_s}));
     QCOMPARE(shell.messages, QStringList());
 }
@@ -608,8 +630,10 @@ void MainformTest::runAndUndoCanBeCancelled()
     dir.createNamed(files);
     FakeShell shell;
     Mainform w(shell);
+    auto *runButton = control<QPushButton>(w, u"Command1"_s);
+    auto *undo = control<QAction>(w, u"Undo"_s);
     openFolder(w, dir.path());
-    QTest::mouseClick(w.Option1[4], Qt::LeftButton);
+    QTest::mouseClick(option(w, u"Option1", 4), Qt::LeftButton);
     const int showAfter = std::exchange(WorkProgress::showAfter, 0);
     const auto restore = qScopeGuard([&] { WorkProgress::showAfter = showAfter; });
     const auto cancelled = [&](const std::function<void()> &command) {
@@ -624,21 +648,21 @@ void MainformTest::runAndUndoCanBeCancelled()
                  qPrintable(shell.messages.first()));
     };
 
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(runButton, Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList());
     // The dialog shows at the second file and lets events run at the third.
-    cancelled([&] { w.Undo->trigger(); });
-    QCOMPARE(w.file1().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s, u"d.txt"_s,
-                                             u"Rename.log"_s}));
-    w.Undo->trigger();
+    cancelled([&] { undo->trigger(); });
+    QCOMPARE(w.fileListing().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s,
+                                                   u"d.txt"_s, u"Rename.log"_s}));
+    undo->trigger();
     QCOMPARE(dir.entries(), files);
 
-    QTest::mouseClick(w.Option1[4], Qt::LeftButton);
-    cancelled([&] { QTest::mouseClick(w.Command1, Qt::LeftButton); });
-    QCOMPARE(w.file1().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s, u"d.txt"_s,
-                                             u"Rename.log"_s}));
+    QTest::mouseClick(option(w, u"Option1", 4), Qt::LeftButton);
+    cancelled([&] { QTest::mouseClick(runButton, Qt::LeftButton); });
+    QCOMPARE(w.fileListing().names(), (QStringList{u"00001.Txt"_s, u"00002.Txt"_s, u"c.txt"_s,
+                                                   u"d.txt"_s, u"Rename.log"_s}));
     shell.messages.clear();
-    w.Undo->trigger();
+    undo->trigger();
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), files);
 }
@@ -649,16 +673,17 @@ void MainformTest::aboutAndHelp()
              u"about1.exe torvane/1.2.3/ファイルネームの一括変更、Htmlのリンク修正をします。"_s);
     FakeShell shell;
     Mainform w(shell);
-    w.About->trigger();
+    auto *showMsg = control<QAction>(w, u"ShowMsg"_s);
+    control<QAction>(w, u"About"_s)->trigger();
     QCOMPARE(shell.programs, QStringList{u"about1"_s});
     QCOMPARE(
         shell.programArguments.first(),
         QStringList{u"tst_mainform/1.2.3/ファイルネームの一括変更、Htmlのリンク修正をします。"_s});
-    w.Help->trigger();
+    control<QAction>(w, u"Help"_s)->trigger();
     QCOMPARE(shell.documents, QStringList{u"TorvaneHelp.HTM"_s});
-    w.ShowMsg->trigger();
-    w.ShowMsg->trigger();
-    QVERIFY(w.ShowMsg->isChecked());
+    showMsg->trigger();
+    showMsg->trigger();
+    QVERIFY(showMsg->isChecked());
 }
 
 void MainformTest::captionsShowWhole()
@@ -669,10 +694,45 @@ void MainformTest::captionsShowWhole()
     auto w = showWindow(shell);
     QVERIFY(w);
     for (int rule : {8, 5, 6}) {
-        QTest::mouseClick(w->Option1[size_t(rule)], Qt::LeftButton);
+        QTest::mouseClick(option(*w, u"Option1", rule), Qt::LeftButton);
         const QStringList cut = cutCaptions(w.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; ")));
     }
+}
+
+// Each control is found by its name alone, is of its kind, and tells assistive tools what it is
+// in words of the language shown.
+void MainformTest::controlsAreNamed()
+{
+    QList<std::pair<QString, const char *>> controls{
+        {u"Line4"_s, "QFrame"},         {u"Line3"_s, "QFrame"},
+        {u"Label1"_s, "QLabel"},        {u"Command4"_s, "QPushButton"},
+        {u"Text1"_s, "QLineEdit"},      {u"File1"_s, "QListView"},
+        {u"Label2"_s, "QLabel"},        {u"Combo1"_s, "QComboBox"},
+        {u"List1"_s, "QListView"},      {u"Frame1"_s, "QGroupBox"},
+        {u"Label5"_s, "QLabel"},        {u"Label9"_s, "QLabel"},
+        {u"Frame2"_s, "QWidget"},       {u"Label3"_s, "QLabel"},
+        {u"Label6"_s, "QLabel"},        {u"Label7"_s, "QLabel"},
+        {u"Label8"_s, "QLabel"},        {u"Line2"_s, "QFrame"},
+        {u"Line1"_s, "QFrame"},         {u"Label4"_s, "QLabel"},
+        {u"TopL"_s, "QLabel"},          {u"Text2"_s, "QLineEdit"},
+        {u"TopS"_s, "QLineEdit"},       {u"checkLog"_s, "QCheckBox"},
+        {u"Command3"_s, "QPushButton"}, {u"Command1"_s, "QPushButton"},
+        {u"Command2"_s, "QPushButton"}, {u"FL"_s, "QMenu"},
+        {u"Option"_s, "QMenu"},         {u"Hlp"_s, "QMenu"},
+        {u"Rename"_s, "QAction"},       {u"END"_s, "QAction"},
+        {u"ShowMsg"_s, "QAction"},      {u"Html"_s, "QAction"},
+        {u"Undo"_s, "QAction"},         {u"Help"_s, "QAction"},
+        {u"About"_s, "QAction"},
+    };
+    for (int i = 0; i < 9; ++i)
+        controls.append({u"Option1_%1"_s.arg(i), "QRadioButton"});
+    for (int i = 0; i < 3; ++i)
+        controls.append({u"Option2_%1"_s.arg(i), "QRadioButton"});
+    FakeShell shell;
+    Mainform w(shell);
+    const QStringList wrong = misnamedControls(w, controls);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
 }
 
 QTEST_MAIN(MainformTest)

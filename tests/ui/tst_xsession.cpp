@@ -2,6 +2,7 @@
 // popups, dialogs, activation and focus behave here as on a desktop, which the offscreen platform
 // cannot show. Run through tests/support/xsession.
 #include "shell/shell.h"
+#include "support/controls.h"
 #include "support/testdir.h"
 #include "ui/htmlform.h"
 #include "ui/listmodels.h"
@@ -160,7 +161,7 @@ std::unique_ptr<Mainform> XSessionTest::showOn(Shell &shell, const QString &fold
     w->show();
     if (!QTest::qWaitForWindowActive(w.get()))
         return {};
-    w->Text1->setText(folder);
+    control<QLineEdit>(*w, u"Text1"_s)->setText(folder);
     w->setWorkingFolder();
     return w;
 }
@@ -196,15 +197,17 @@ void XSessionTest::popupsKeepUnticked()
     RecordingShell shell;
     auto w = showOn(shell, dir.path());
     QVERIFY(w);
-    const QRect second = w->List1->visualRect(w->List1->model()->index(1, 0));
-    xdotool(clickOn(w->List1->viewport(), second.center()) + QStringList{u"key"_s, u"space"_s});
+    auto *previewList = control<QListView>(*w, u"List1"_s);
+    auto *typeFilter = control<QComboBox>(*w, u"Combo1"_s);
+    const QRect second = previewList->visualRect(previewList->model()->index(1, 0));
+    xdotool(clickOn(previewList->viewport(), second.center()) + QStringList{u"key"_s, u"space"_s});
     QTRY_COMPARE(ticks(*w), (QList<bool>{true, false, true}));
     const int runs = w->workingFolderRuns();
 
     if (popup == u"tool tip"_s) {
-        xdotool(moveTo(w->Combo1, w->Combo1->rect().center()));
+        xdotool(moveTo(typeFilter, typeFilter->rect().center()));
         QTRY_VERIFY(QToolTip::isVisible());
-        xdotool(moveTo(w->List1, w->List1->rect().center()));
+        xdotool(moveTo(previewList, previewList->rect().center()));
         QTRY_VERIFY(!QToolTip::isVisible());
     } else if (popup == u"message"_s) {
         const auto left = escapeEach(activeDialog);
@@ -214,9 +217,9 @@ void XSessionTest::popupsKeepUnticked()
         const bool dialog = popup == u"folder dialog"_s;
         const auto left = escapeEach(dialog ? activeDialog : activePopup);
         if (dialog) {
-            xdotool(clickOn(w->Command4));
+            xdotool(clickOn(control<QPushButton>(*w, u"Command4"_s)));
         } else if (popup == u"drop-down"_s) {
-            xdotool(clickOn(w->Combo1));
+            xdotool(clickOn(typeFilter));
         } else {
             QMenuBar *bar = w->menuBar();
             QAction *menu = bar->actions().at(popup.mid(5).toInt());
@@ -237,16 +240,17 @@ void XSessionTest::typeChosenWithMouse()
     RecordingShell shell;
     auto w = showOn(shell, dir.path());
     QVERIFY(w);
-    xdotool(clickOn(w->Combo1));
-    QTRY_VERIFY(w->Combo1->view()->isVisible());
-    QAbstractItemView *list = w->Combo1->view();
-    const int row = w->Combo1->findText(u"JPG"_s);
+    auto *typeFilter = control<QComboBox>(*w, u"Combo1"_s);
+    xdotool(clickOn(typeFilter));
+    QTRY_VERIFY(typeFilter->view()->isVisible());
+    QAbstractItemView *list = typeFilter->view();
+    const int row = typeFilter->findText(u"JPG"_s);
     QVERIFY(row > 0);
     xdotool(clickOn(list->viewport(), list->visualRect(list->model()->index(row, 0)).center()));
     QTRY_VERIFY(!list->isVisible());
     QVERIFY(backIn(w.get()));
-    QCOMPARE(w->Combo1->currentText(), u"JPG"_s);
-    QCOMPARE(w->file1().names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(typeFilter->currentText(), u"JPG"_s);
+    QCOMPARE(w->fileListing().names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(w->preview().names(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s}));
 }
 
@@ -271,12 +275,15 @@ void XSessionTest::firstClickAfterTypingFolder()
     RecordingShell shell;
     auto w = showOn(shell, start.path());
     QVERIFY(w);
-    xdotool(clickOn(w->Text1));
-    QTRY_VERIFY(w->Text1->hasFocus());
-    w->Text1->selectAll();
-    QTest::keyClicks(w->Text1, typed.path());
+    auto *folderBox = control<QLineEdit>(*w, u"Text1"_s);
+    xdotool(clickOn(folderBox));
+    QTRY_VERIFY(folderBox->hasFocus());
+    folderBox->selectAll();
+    QTest::keyClicks(folderBox, typed.path());
 
-    QAbstractButton *target = run ? static_cast<QAbstractButton *>(w->Command1) : w->Option1[4];
+    QAbstractButton *target =
+        run ? static_cast<QAbstractButton *>(control<QPushButton>(*w, u"Command1"_s))
+            : option(*w, u"Option1", 4);
     const QStringList key = enter ? QStringList{u"key"_s, u"Return"_s} : QStringList();
     xdotool(key + clickOn(target));
     // The click took effect on the typed folder, and the button came up again.
@@ -284,10 +291,10 @@ void XSessionTest::firstClickAfterTypingFolder()
         QTRY_COMPARE(typed.entries(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s, u"Rename.log"_s}));
         QCOMPARE(typed.read(u"A.Jpg"_s), QByteArray("A"));
     } else {
-        QTRY_VERIFY(w->Option1[4]->isChecked());
+        QTRY_VERIFY(option(*w, u"Option1", 4)->isChecked());
         QCOMPARE(w->preview().names(), (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s}));
     }
-    QCOMPARE(w->file1().folder(), typed.path());
+    QCOMPARE(w->fileListing().folder(), typed.path());
     QVERIFY(!target->isDown());
     QCOMPARE(shell.messages, QStringList());
 }
@@ -308,7 +315,7 @@ void XSessionTest::linkRepairAsksOncePerActivation()
     QVERIFY(menu);
     // The message first, then the open dialog.
     auto left = escapeEach(activeDialog, 2);
-    xdotool(clickOn(menu, menu->actionGeometry(w->Html).center()));
+    xdotool(clickOn(menu, menu->actionGeometry(control<QAction>(*w, u"Html"_s)).center()));
     QTRY_COMPARE(*left, 0);
     Htmlform *html = w->linkRepairWindow();
     QVERIFY(html);
@@ -318,7 +325,7 @@ void XSessionTest::linkRepairAsksOncePerActivation()
 
     // Its own message (no page chosen) closing asks nothing more.
     left = escapeEach(activeDialog);
-    xdotool(clickOn(html->Command1));
+    xdotool(clickOn(control<QPushButton>(*html, u"Command1"_s)));
     QTRY_COMPARE(*left, 0);
     QVERIFY(backIn(html));
     QCOMPARE(shell.messages.last(), u"FileLost"_s);
@@ -326,11 +333,11 @@ void XSessionTest::linkRepairAsksOncePerActivation()
 
     // To the main window and back: an activation each way.
     const int runs = w->workingFolderRuns();
-    xdotool(clickOn(w->File1->viewport()));
+    xdotool(clickOn(control<QListView>(*w, u"File1"_s)->viewport()));
     QTRY_COMPARE(w->workingFolderRuns(), runs + 1);
     QVERIFY(backIn(w.get()));
     left = escapeEach(activeDialog, 2);
-    xdotool(clickOn(html->List1->viewport()));
+    xdotool(clickOn(control<QListView>(*html, u"List1"_s)->viewport()));
     QTRY_COMPARE(*left, 0);
     QVERIFY(backIn(html));
     QCOMPARE(shell.messages.size(), 3);
