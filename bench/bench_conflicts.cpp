@@ -29,7 +29,8 @@ int main(int argc, char **argv)
     fillFolder(folder, count);
 
     FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, std::make_shared<SnapshotCache>());
-    listing.setFolder(folder);
+    if (const FsResult listed = listing.setFolder(folder); !listed)
+        qFatal("cannot list %s: %s", qPrintable(folder), qPrintable(listed.text()));
     const auto &snapshot = *listing.snapshot();
     const std::vector<bool> ticked(size_t(listing.count()), true);
 

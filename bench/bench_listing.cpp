@@ -37,14 +37,19 @@ Opened openFolder(const QString &folder, std::shared_ptr<SnapshotCache> cache)
     FolderListing file3(
         u"Rename*.log"_s, HiddenFiles::Exclude, [](QStringView name) { return isLogName(name); },
         cache);
-    file1.setFolder(folder);
-    file2.setFolder(file1.folder());
-    file3.setFolder(file1.folder());
-    file1.refresh();
-    file2.refresh();
-    file3.refresh();
+    // A folder that cannot be listed would time the failure, not the listing.
+    const auto listed = [&folder](const FsResult &result) {
+        if (!result)
+            qFatal("cannot list %s: %s", qPrintable(folder), qPrintable(result.text()));
+    };
+    listed(file1.setFolder(folder));
+    listed(file2.setFolder(file1.folder()));
+    listed(file3.setFolder(file1.folder()));
+    listed(file1.refresh());
+    listed(file2.refresh());
+    listed(file3.refresh());
     const QStringList types = fileTypeList(file2.names());
-    file1.setPattern(patternForType(types.first()));
+    listed(file1.setPattern(patternForType(types.first())));
     const RuleTexts texts{QString(), u"A"_s};
     QStringList preview =
         previewNames(file1.names(), NameRule::Capital, ExtensionRule::Capital, texts);

@@ -202,10 +202,12 @@ int main(int argc, char **argv)
                 named.append({formerName(i), currentName(i)});
             qint64 written = 0;
             start = bench::nowNs();
-            rewritePage(original, named, TextCodec::system(), [&](QByteArrayView bytes) {
-                written += bytes.size();
-                return true;
-            });
+            // In memory nothing can fail; the hits reported are the file repair's.
+            static_cast<void>(
+                rewritePage(original, named, TextCodec::system(), [&](QByteArrayView bytes) {
+                    written += bytes.size();
+                    return true;
+                }));
             memory.push_back(bench::msSince(start));
 
             bench::writeFile(page, original);
@@ -270,9 +272,14 @@ int main(int argc, char **argv)
             qint64 start = bench::nowNs();
             const LinkRepairResult result = fixLinks(page, pairs.currentPaths, pairs.formerNames);
             repair.push_back(bench::msSince(start));
+            if (!result.ok())
+                qFatal("page left as it was at %s: %s", qPrintable(result.failedPath),
+                       qPrintable(result.failedResult.text()));
             hits = result.hits;
             start = bench::nowNs();
-            rewritePage(original, named, TextCodec::system(), [](QByteArrayView) { return true; });
+            // In memory nothing can fail; the hits reported are the file repair's.
+            static_cast<void>(rewritePage(original, named, TextCodec::system(),
+                                          [](QByteArrayView) { return true; }));
             memory.push_back(bench::msSince(start));
             bench::writeFile(page, original);
             copy.push_back(timeCopy(page, folder + u"/copy.html", false));

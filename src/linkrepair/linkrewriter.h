@@ -13,7 +13,7 @@
 
 namespace torvane {
 
-struct LinkRepairResult
+struct [[nodiscard]] LinkRepairResult
 {
     enum class Failure {
         None,

@@ -8,7 +8,7 @@
 namespace torvane {
 
 // Name pairs of a folder: each renamed file's current full path beside its former name.
-struct LinkPairs
+struct [[nodiscard]] LinkPairs
 {
     QStringList currentPaths;
     QStringList formerNames;

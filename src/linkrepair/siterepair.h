@@ -17,7 +17,7 @@ struct PageRepair
     LinkRepairResult result;
 };
 
-struct SiteRepair
+struct [[nodiscard]] SiteRepair
 {
     QList<PageRepair> pages;     // in the order chosen, each file once
     QStringList notReached = {}; // pages left as they were because the repair was cancelled

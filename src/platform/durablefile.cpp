@@ -33,7 +33,9 @@ FsResult copyFile(const QString &from, const QString &to)
         result = copy.finish();
     if (!result) {
         copy.close();
-        removeFile(to);
+        // The copy's failure is what the caller reports; a part-copy that stays is removed
+        // before the next backup is made.
+        static_cast<void>(removeFile(to));
     }
     return result;
 }
@@ -63,7 +65,9 @@ SwapResult writeAndSwap(const QString &path, const QString &workPath, const QStr
     // The work file is ours from here: any failure removes it again.
     const auto failed = [&](Step step, const QString &concerned, const FsResult &r) {
         work.close();
-        removeFile(workPath);
+        // The step's failure is what the caller reports; a work file that stays is removed
+        // before the next swap writes one.
+        static_cast<void>(removeFile(workPath));
         return SwapResult{step, concerned, r};
     };
     FsResult written = write(work);
@@ -81,7 +85,7 @@ SwapResult writeAndSwap(const QString &path, const QString &workPath, const QStr
     if (const FsResult r = replaceFile(workPath, path); !r)
         return failed(Step::Replace, path, r);
     // The file has its new contents; flushing the folder only makes the new name durable sooner.
-    flushFolder(QFileInfo(path).path());
+    static_cast<void>(flushFolder(QFileInfo(path).path()));
     return {};
 }
 

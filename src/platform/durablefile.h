@@ -90,7 +90,7 @@ private:
 };
 
 // Where writeAndSwap stopped, the file concerned and the system's error.
-struct SwapResult
+struct [[nodiscard]] SwapResult
 {
     enum class Step {
         None,
@@ -115,8 +115,8 @@ struct SwapResult
 // file stays there (a hard link, or a copy where the file system refuses one), replacing an
 // earlier backup. A leftover at `workPath` (a file, or a link that could redirect the write)
 // is removed and the work file created exclusively; nothing is written through a link. A link
-// at `path` itself is replaced, not followed. On failure no work file remains and `path` is
-// left as it was.
+// at `path` itself is replaced, not followed. On failure `path` is left as it was and the work
+// file is removed (where even that fails, the next call removes it first).
 SwapResult writeAndSwap(const QString &path, const QString &workPath, const QString &backupPath,
                         const std::function<FsResult(DurableFile &)> &write);
 

@@ -18,7 +18,7 @@ enum class FsError {
     Other,  // anything else: disk full, I/O error, path not found (listings), ...
 };
 
-struct FsResult
+struct [[nodiscard]] FsResult
 {
     FsError error = FsError::None;
     int code = 0; // errno (or the platform's error number), 0 on success
@@ -35,7 +35,7 @@ struct FsResult
 // Which entries a directory search returns besides regular files' attribute test.
 enum class HiddenFiles { Include, Exclude };
 
-struct FolderSearch
+struct [[nodiscard]] FolderSearch
 {
     FsResult result;
     QStringList names; // bare names, in the order the file system returned them

@@ -13,14 +13,14 @@ namespace torvane {
 
 // The file a path finally names: `path` itself unless it is a symbolic link, in which case the
 // link is followed to its end (an absolute path). A dangling link or a loop fails.
-struct ResolvedPath
+struct [[nodiscard]] ResolvedPath
 {
     FsResult result;
     QString path;
 };
 ResolvedPath resolveLinks(const QString &path);
 
-struct FileContents
+struct [[nodiscard]] FileContents
 {
     FsResult result;
     QByteArray bytes;

@@ -28,7 +28,7 @@ bool logIsUtf8();
 // What a read through getIniValue gives back when the file, the section or the key is missing.
 inline constexpr QStringView noEntry = u"no ent";
 
-struct IniRead
+struct [[nodiscard]] IniRead
 {
     enum Status {
         Found,
@@ -42,7 +42,7 @@ struct IniRead
     qsizetype entry = -1; // the entry's place in its section, for RenameLog::remove
 };
 
-struct IniWrite
+struct [[nodiscard]] IniWrite
 {
     enum Status {
         Written,
@@ -72,14 +72,14 @@ struct IniPair
 // How a batch of entries fared: `each` tells it pair by pair (refused pairs are not written),
 // `entries` the places of those written; `write` is the outcome of the write itself, which
 // writes all of them or none.
-struct IniBatch
+struct [[nodiscard]] IniBatch
 {
     IniWrite write;
     std::vector<IniWrite::Status> each;
     std::vector<qsizetype> entries;
 };
 
-struct IniSection
+struct [[nodiscard]] IniSection
 {
     FsResult result; // whether the file could be read
     bool exists = false;

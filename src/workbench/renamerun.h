@@ -39,7 +39,7 @@ struct RenameFailure
 };
 
 // What a run did; the window tells the user from it.
-struct RenameRunResult
+struct [[nodiscard]] RenameRunResult
 {
     bool started = false; // false when listing and preview differ in length: nothing was done
     QStringList renamed;  // former names of the files that now have their new names

@@ -19,7 +19,7 @@ struct UndoLeft
 };
 
 // What an undo did; the window tells the user from it.
-struct UndoResult
+struct [[nodiscard]] UndoResult
 {
     enum Status {
         Done,             // every entry was looked at; `left` holds those that stay
@@ -51,7 +51,7 @@ UndoResult undoRenames(const QString &folder, const QString &log,
 UndoResult undoLatestRun(const QString &folder, const QStringList &logNames,
                          const UndoProgress &progress = {});
 
-struct LogDeletion
+struct [[nodiscard]] LogDeletion
 {
     QStringList deleted;
     QList<UndoLeft> failed; // name and why; formerPath unused

@@ -191,7 +191,7 @@ void RenameLogTest::followsChangesMadeByOthers()
         return read.status == IniRead::Found ? read.value : noEntry.toString();
     };
     const auto put = [&](const QString &section, const QString &key, const QString &text) {
-        store.write(key, text, section);
+        QVERIFY(store.write(key, text, section).ok());
     };
     put(u"renames"_s, u"a"_s, u"1"_s);
 

@@ -320,7 +320,9 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
     if (!undo) {
         checkOrder = true;
-        torvane::runRenames(folder, killFixtureRows(), torvane::LogMode::On);
+        // The tests judge the run by what it leaves on the disk and in the log, the failures
+        // they ask for included.
+        static_cast<void>(torvane::runRenames(folder, killFixtureRows(), torvane::LogMode::On));
         return 0;
     }
     const torvane::FolderSearch names =

@@ -25,10 +25,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A listing that cannot be pointed at the folder stays on the current one: going on would
+// rename the files there.
+void pointAt(FolderListing &listing, const QString &folder)
+{
+    if (const FsResult result = listing.setFolder(folder); !result)
+        qFatal("cannot list %s: %s", qUtf8Printable(folder), qUtf8Printable(result.text()));
+}
+
 FolderListing files(const QString &folder)
 {
     FolderListing listing(u"*.*"_s, HiddenFiles::Include);
-    listing.setFolder(folder);
+    pointAt(listing, folder);
     return listing;
 }
 
@@ -36,7 +44,7 @@ FolderListing logs(const QString &folder)
 {
     FolderListing listing(u"Rename*.log"_s, HiddenFiles::Exclude,
                           [](QStringView name) { return isLogName(name); });
-    listing.setFolder(folder);
+    pointAt(listing, folder);
     return listing;
 }
 

@@ -218,7 +218,9 @@ void UndoTest::namesNoEntryCanHaveAreLeftAlone()
     TestDir dir;
     dir.createNamed(files);
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"new.txt=old.txt"_s}));
-    undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    const UndoResult result = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QCOMPARE(result.status, UndoResult::Done);
+    QCOMPARE(result.restored.contains(u"old.txt"_s), after.contains(u"old.txt"_s));
     QStringList entries = dir.entries();
     entries.removeAll(u"Rename.log"_s);
     QCOMPARE(entries, after);
