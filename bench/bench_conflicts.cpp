@@ -32,7 +32,6 @@ int main(int argc, char **argv)
     if (const FsResult listed = listing.setFolder(folder); !listed)
         qFatal("cannot list %s: %s", qPrintable(folder), qPrintable(listed.text()));
     const auto &snapshot = *listing.snapshot();
-    const std::vector<bool> ticked(size_t(listing.count()), true);
 
     std::vector<double> made;
     std::optional<NameConflicts> conflicts;
@@ -67,11 +66,11 @@ int main(int argc, char **argv)
         qsizetype marked = 0;
         for (int run = 0; run < 7; ++run) {
             qint64 start = nowNs();
-            const QStringList names =
-                previewNames(listing.names(), c.rule, ExtensionRule::Capital, c.texts);
+            const QList<PreviewRow> rows =
+                previewRows(listing.names(), c.rule, ExtensionRule::Capital, c.texts);
             const double previewMs = msSince(start);
             start = nowNs();
-            const ConflictMarks marks = conflicts->check(names, ticked, LogMode::On);
+            const ConflictMarks marks = conflicts->check(rows, LogMode::On);
             const double checkMs = msSince(start);
             marked = marks.count();
             preview.push_back(previewMs);

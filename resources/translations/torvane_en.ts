@@ -276,6 +276,10 @@
         <source>ファイルが見つかりません</source>
         <translation>The file is not there</translation>
     </message>
+    <message>
+        <source>名前が「.」で始まり、隠しファイルになります</source>
+        <translation>The name starts with &quot;.&quot;: the file becomes hidden</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>

@@ -29,22 +29,57 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void PreviewModel::setNames(const QStringList &names)
+void PreviewModel::setRows(QList<PreviewRow> rows)
 {
     beginResetModel();
-    m_names = names;
-    m_ticked.assign(size_t(names.size()), true);
-    m_marks = {};
+    m_rows = std::move(rows);
+    m_marked = std::count_if(m_rows.cbegin(), m_rows.cend(), [](const PreviewRow &row) {
+        return row.mark.reason != Conflict::None;
+    });
     endResetModel();
 }
 
-void PreviewModel::setMarks(ConflictMarks marks)
+void PreviewModel::tickAll()
 {
-    const bool before = m_marks.count() > 0;
-    m_marks = std::move(marks);
-    if (m_names.isEmpty() || (!before && m_marks.count() == 0))
+    beginResetModel();
+    for (PreviewRow &row : m_rows)
+        row = {std::move(row.newName)};
+    m_marked = 0;
+    endResetModel();
+}
+
+QStringList PreviewModel::newNames() const
+{
+    QStringList names;
+    names.reserve(m_rows.size());
+    for (const PreviewRow &row : m_rows)
+        names.append(row.newName);
+    return names;
+}
+
+void PreviewModel::clearMarks()
+{
+    for (qsizetype i = 0; m_marked > 0 && i < m_rows.size(); ++i) {
+        if (m_rows[i].mark.reason != Conflict::None) {
+            m_rows[i].mark = {};
+            --m_marked;
+        }
+    }
+}
+
+void PreviewModel::setMarks(const ConflictMarks &marks)
+{
+    const bool before = m_marked > 0;
+    clearMarks();
+    for (const MarkedRow &m : marks.marked) {
+        if (m.row < m_rows.size()) {
+            m_rows[m.row].mark = m.conflict;
+            ++m_marked;
+        }
+    }
+    if (m_rows.isEmpty() || (!before && m_marked == 0))
         return;
-    Q_EMIT dataChanged(index(0), index(int(m_names.size()) - 1),
+    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1),
                        {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
@@ -62,38 +97,38 @@ QColor PreviewModel::markColour(const QPalette &palette)
 
 void PreviewModel::setTicked(int row, bool ticked)
 {
-    if (row < 0 || row >= m_names.size() || m_ticked[size_t(row)] == ticked)
+    if (row < 0 || row >= m_rows.size() || m_rows[row].ticked == ticked)
         return;
-    m_ticked[size_t(row)] = ticked;
+    m_rows[row].ticked = ticked;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
 }
 
 int PreviewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_names.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant PreviewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_names.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const RowConflict conflict = m_marks.count() > 0 ? m_marks.at(index.row()) : RowConflict{};
-    const bool marked = conflict.reason != Conflict::None;
+    const PreviewRow &row = m_rows.at(index.row());
+    const Conflict reason = row.mark.reason;
     switch (role) {
     case Qt::DisplayRole:
-        return m_names.at(index.row());
+        return row.newName;
     case Qt::ToolTipRole:
-        if (marked)
-            return QString(m_names.at(index.row()) + u'\n' + Messages::conflict(conflict));
-        return m_names.at(index.row());
+        if (reason != Conflict::None)
+            return QString(row.newName + u'\n' + Messages::conflict(row.mark));
+        return row.newName;
     case Qt::CheckStateRole:
-        return m_ticked[size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
+        return row.ticked ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
-        if (!marked)
+        if (reason == Conflict::None)
             return {};
         // A log keeps its name as it always has: a note, not a warning.
-        if (conflict.reason == Conflict::KeptAsLog) {
+        if (reason == Conflict::KeptAsLog) {
             if (m_noteIcon.isNull())
                 m_noteIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
             return m_noteIcon;
@@ -102,7 +137,7 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
             m_markIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return m_markIcon;
     case Qt::BackgroundRole:
-        if (!marked || conflict.reason == Conflict::KeptAsLog)
+        if (!refuses(reason))
             return {};
         return markColour(QGuiApplication::palette());
     default:

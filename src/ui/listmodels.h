@@ -32,8 +32,10 @@ private:
     QStringList m_names;
 };
 
-// The preview: one new name per row, each with a tick. A row whose new name the run would
-// refuse is marked: a warning icon, a background of its own and the reason in its tool tip.
+// The preview: one row per listed file, its new name with its tick and its mark, kept whole as
+// the run takes them. A row whose new name the run would refuse is marked: a warning icon, a
+// background of its own and the reason in its tool tip; a warning or a note has its icon and
+// reason only.
 class PreviewModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -41,14 +43,16 @@ class PreviewModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Replaces every row; every row is ticked and none is marked.
-    void setNames(const QStringList &names);
-    const QStringList &names() const { return m_names; }
-    bool isTicked(int row) const { return m_ticked.at(size_t(row)); }
-    const std::vector<bool> &ticks() const { return m_ticked; }
+    // Replaces every row.
+    void setRows(QList<PreviewRow> rows);
+    const QList<PreviewRow> &rows() const { return m_rows; }
+    // Ticks every row again and takes every mark away.
+    void tickAll();
+    QStringList newNames() const;
+    bool isTicked(int row) const { return m_rows.at(row).ticked; }
     void setTicked(int row, bool ticked);
-    void setMarks(ConflictMarks marks);
-    const ConflictMarks &marks() const { return m_marks; }
+    // Marks exactly the rows of `marks`.
+    void setMarks(const ConflictMarks &marks);
 
     // The background of a marked row: the palette's base tinted amber, so the palette's text
     // stays readable on it in light and dark palettes alike.
@@ -60,9 +64,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    QStringList m_names;
-    std::vector<bool> m_ticked;
-    ConflictMarks m_marks;
+    void clearMarks();
+
+    QList<PreviewRow> m_rows;
+    qsizetype m_marked = 0; // rows with a mark
     mutable QIcon m_markIcon;
     mutable QIcon m_noteIcon;
 };

@@ -600,10 +600,12 @@ void Mainform::getNfilename()
                       m_lastPreview->extensionRule == extension &&
                       m_lastPreview->texts.newExtension == texts.newExtension &&
                       m_lastPreview->texts.prefix == texts.prefix;
-    if (!same)
-        m_lastPreview = PreviewInputs{files, rule, extension, texts,
-                                      previewNames(files, rule, extension, texts)};
-    m_preview->setNames(m_lastPreview->names);
+    if (same) {
+        m_preview->tickAll();
+    } else {
+        m_lastPreview = PreviewInputs{files, rule, extension, texts};
+        m_preview->setRows(previewRows(files, rule, extension, texts));
+    }
     markConflicts();
     Undo->setEnabled(m_logListing.count() > 0);
 }
@@ -630,10 +632,10 @@ void Mainform::markConflicts()
                            snapshot->naming);
         m_conflictsSnapshot = snapshot;
     }
-    ConflictMarks marks = m_conflicts->check(m_preview->names(), m_preview->ticks(), logMode());
+    const ConflictMarks marks = m_conflicts->check(m_preview->rows(), logMode());
     m_conflictCount = Messages::conflictCount(marks.refused());
     showStatus();
-    m_preview->setMarks(std::move(marks));
+    m_preview->setMarks(marks);
 }
 
 void Mainform::showStatus()
@@ -727,15 +729,11 @@ void Mainform::about()
 
 void Mainform::renameRun()
 {
-    QList<PreviewRow> rows;
-    rows.reserve(m_preview->rowCount());
-    for (int i = 0; i < m_preview->rowCount(); ++i)
-        rows.append({m_preview->names().at(i), m_preview->isTicked(i)});
     m_running = true;
     const RenameRunResult result =
         withProgress(this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
-            return runRenames(m_fileListing.folder(), m_fileListing.names(), rows, logMode(),
-                              progress);
+            return runRenames(m_fileListing.folder(), m_fileListing.names(), m_preview->rows(),
+                              logMode(), progress);
         });
     tell(Messages::renameRun(result));
     if (result.started) {

@@ -192,7 +192,6 @@ private:
         NameRule rule;
         ExtensionRule extensionRule;
         RuleTexts texts;
-        QStringList names;
     };
     std::optional<PreviewInputs> m_lastPreview;
 };

@@ -126,6 +126,8 @@ QString Messages::conflict(const RowConflict &conflict)
         return tr("RenameLog として扱うファイルなので名前は変えません");
     case Conflict::Missing:
         return tr("ファイルが見つかりません");
+    case Conflict::Hidden:
+        return tr("名前が「.」で始まり、隠しファイルになります");
     }
     return {};
 }

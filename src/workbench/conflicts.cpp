@@ -104,9 +104,9 @@ void NameConflicts::learnRow(qsizetype row, quint64 hash)
 {
     const QString &name = m_listing.at(row);
     m_formerHash[size_t(row)] = hash;
-    m_facts[size_t(row)] = (isSkippedAsLog(name) ? FormerKeptAsLog : 0) |
-                           (isValidFileName(name) ? FormerValid : 0) |
-                           (logCanWrite(name) ? FormerLoggable : 0);
+    m_facts[size_t(row)] =
+        (isSkippedAsLog(name) ? FormerKeptAsLog : 0) | (isValidFileName(name) ? FormerValid : 0) |
+        (logCanWrite(name) ? FormerLoggable : 0) | (isHiddenName(name) ? FormerHidden : 0);
 }
 
 quint64 NameConflicts::hashOf(QStringView name) const
@@ -149,7 +149,7 @@ bool NameConflicts::sameName(QStringView a, QStringView b) const
     return true;
 }
 
-qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList &claims) const
+qsizetype NameConflicts::find(QStringView name, quint64 hash, const QList<PreviewRow> &claims) const
 {
     for (quint64 at = hash & m_mask;; at = (at + 1) & m_mask) {
         const quint64 slot = m_slots[size_t(at)];
@@ -159,7 +159,7 @@ qsizetype NameConflicts::find(QStringView name, quint64 hash, const QStringList 
             continue;
         const quint32 value = valueOf(slot);
         const QString &held =
-            (value & claimBit) ? claims[qsizetype(value & ~claimBit)] : entry(value - 1);
+            (value & claimBit) ? claims[qsizetype(value & ~claimBit)].newName : entry(value - 1);
         if (sameName(held, name))
             return qsizetype(at);
     }
@@ -214,10 +214,9 @@ void NameConflicts::markCycles(qsizetype rows)
     }
 }
 
-ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vector<bool> &ticked,
-                                   LogMode log)
+ConflictMarks NameConflicts::check(const QList<PreviewRow> &preview, LogMode log)
 {
-    const qsizetype rows = std::min({m_listing.size(), newNames.size(), qsizetype(ticked.size())});
+    const qsizetype rows = std::min(m_listing.size(), preview.size());
     // A reason for every row, the other row only for marked rows: most rows have none.
     m_reasons.assign(size_t(rows), Conflict::None);
     m_by.resize(size_t(rows));
@@ -228,18 +227,23 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
 
     // The hashes of the ticked rows' new names; 0 for the others, which keep their names.
     m_hashes.resize(size_t(rows));
+    m_ticked.resize(size_t(rows));
     for (qsizetype i = 0; i < rows; ++i) {
-        const bool t = ticked[size_t(i)];
-        // Both while the name is in the cache.
-        m_hashes[size_t(i)] = t ? hashOf(newNames[i]) : 0;
-        m_facts[size_t(i)] = quint8((m_facts[size_t(i)] & ~NewPlain) |
-                                    (t && isPlainName(newNames[i]) ? NewPlain : 0));
+        const PreviewRow &row = preview[i];
+        // A file that is gone keeps no name and takes none.
+        const bool t = row.ticked && m_rowEntry[size_t(i)] >= 0;
+        m_ticked[size_t(i)] = t;
+        // All while the name is in the cache.
+        m_hashes[size_t(i)] = t ? hashOf(row.newName) : 0;
+        m_facts[size_t(i)] = quint8((m_facts[size_t(i)] & ~(NewPlain | NewHidden)) |
+                                    (t && isPlainName(row.newName) ? NewPlain : 0) |
+                                    (t && isHiddenName(row.newName) ? NewHidden : 0));
     }
 
     // Whether the run renames a ticked row, or refuses or leaves it for a reason of its own names.
     const auto renames = [&](qsizetype i) {
         const QString &former = m_listing.at(i);
-        const QString &name = newNames[i];
+        const QString &name = preview[i].newName;
         const quint8 facts = m_facts[size_t(i)];
         // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
         // at closely.
@@ -285,13 +289,13 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
             if (m_hashes[size_t(j)] == m_formerHash[size_t(j)])
                 __builtin_prefetch(m_listing.at(j).constData());
         }
-        if (!ticked[size_t(i)] || !renames(i)) {
+        if (!m_ticked[size_t(i)] || !renames(i)) {
             m_target[size_t(i)] = kept;
             continue;
         }
         m_target[size_t(i)] = -1;
         const quint64 hash = m_hashes[size_t(i)];
-        const qsizetype at = find(newNames[i], hash, newNames);
+        const qsizetype at = find(preview[i].newName, hash, preview);
         const quint64 slot = m_slots[size_t(at)];
         if (slot == 0) {
             m_slots[size_t(at)] = slotFor(hash, claimBit | quint32(i));
@@ -355,8 +359,12 @@ ConflictMarks NameConflicts::check(const QStringList &newNames, const std::vecto
     // A row that lost a name to an earlier one is told the deeper reason when that name stays.
     ConflictMarks out;
     for (qsizetype i = 0; i < rows; ++i) {
-        if (m_reasons[size_t(i)] == Conflict::None)
+        if (m_reasons[size_t(i)] == Conflict::None) {
+            if ((m_facts[size_t(i)] & (NewHidden | FormerHidden)) == NewHidden &&
+                m_target[size_t(i)] != kept)
+                out.marked.push_back({qint32(i), {Conflict::Hidden, -1}});
             continue;
+        }
         const qint32 e = m_target[size_t(i)];
         if (e >= 0 && m_reasons[size_t(i)] == Conflict::SameName && m_rowEntry[size_t(i)] != e &&
             !renamedAway(m_entryRow[size_t(e)]))

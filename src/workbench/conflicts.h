@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
+#include "workbench/previewrow.h"
 #include "workbench/renamerun.h"
 
 #include <QString>
@@ -10,26 +11,6 @@
 #include <vector>
 
 namespace torvane {
-
-// Why the rename run would refuse a ticked row's new name.
-enum class Conflict : quint8 {
-    None,
-    SameName,    // an earlier ticked row gets the same name (`by`)
-    NameTaken,   // an entry that keeps its name has it: row `by`, or an entry not listed (-1)
-    BadName,     // empty, "/" or NUL, "." or "..", or text that file names cannot hold
-    TooLong,     // longer than the folder's file system allows
-    LogName,     // of log form: it would pass for a rename log
-    NotLoggable, // the rename log cannot hold it, and logging is on
-    KeptAsLog,   // the file passes for a rename log: the run leaves its name as it is
-    Missing,     // the file is not in the folder (any more): only a run finds this
-};
-
-struct RowConflict
-{
-    Conflict reason = Conflict::None;
-    qint32 by = -1; // the other row concerned, for SameName and NameTaken
-    bool operator==(const RowConflict &) const = default;
-};
 
 struct MarkedRow
 {
@@ -44,12 +25,11 @@ struct ConflictMarks
     std::vector<MarkedRow> marked;
 
     qsizetype count() const { return qsizetype(marked.size()); }
-    // The rows the run refuses: all but those it leaves alone as logs, as it always has.
+    // The rows the run refuses: all but the warnings and the logs it leaves alone.
     qsizetype refused() const
     {
-        return std::count_if(marked.cbegin(), marked.cend(), [](const MarkedRow &m) {
-            return m.conflict.reason != Conflict::KeptAsLog;
-        });
+        return std::count_if(marked.cbegin(), marked.cend(),
+                             [](const MarkedRow &m) { return refuses(m.conflict.reason); });
     }
     RowConflict at(qsizetype row) const;
 };
@@ -76,9 +56,11 @@ public:
     // Marks each ticked row whose new name the run would refuse for a reason of names. A name
     // held by another ticked row is free when that row is renamed away (a chain or a cycle,
     // which the run carries out), and taken when that row keeps its name; among ticked rows
-    // with the same new name the first in listing order wins. Linear in the rows. Uses the
-    // object's table for its work, so one object is not checked on two threads at once.
-    ConflictMarks check(const QStringList &newNames, const std::vector<bool> &ticked, LogMode log);
+    // with the same new name the first in listing order wins. A row whose file is not an entry
+    // of the folder counts as unticked. A row that the run renames and that becomes hidden by
+    // it is marked too, as a warning. Linear in the rows. Uses the object's table for its work,
+    // so one object is not checked on two threads at once.
+    ConflictMarks check(const QList<PreviewRow> &rows, LogMode log);
 
     // Whether the row's current name is an entry of the folder.
     bool listed(qsizetype row) const { return m_rowEntry[size_t(row)] >= 0; }
@@ -92,7 +74,7 @@ private:
     quint64 hashOf(QStringView name) const;
     bool sameName(QStringView a, QStringView b) const;
     // The slot of `name`'s entry or claim, or of the empty slot where it would go.
-    qsizetype find(QStringView name, quint64 hash, const QStringList &claims) const;
+    qsizetype find(QStringView name, quint64 hash, const QList<PreviewRow> &claims) const;
 
     // Whether the check so far has the run rename this row away, freeing its name.
     bool renamedAway(qint32 row) const;
@@ -128,11 +110,14 @@ private:
         FormerKeptAsLog = 1, // isSkippedAsLog
         FormerValid = 2,     // isValidFileName
         FormerLoggable = 4,  // logCanWrite
-        NewPlain = 8,        // isPlainName of the new name, set by each check
+        FormerHidden = 8,    // isHiddenName
+        NewPlain = 16,       // isPlainName of the new name, set by each check
+        NewHidden = 32,      // isHiddenName of the new name, set by each check
     };
     std::vector<quint8> m_facts;
 
     // A check's working memory, kept for the next.
+    std::vector<bool> m_ticked;    // ticked, and the file is an entry
     std::vector<quint64> m_hashes; // of the rows' new names; 0 for rows that keep their names
     static constexpr qint32 kept = -2;
     std::vector<qint32> m_target;    // the entry holding a row's new name, -1 none, or kept

@@ -137,4 +137,14 @@ QStringList previewNames(const QStringList &fileNames, NameRule rule, ExtensionR
     return names;
 }
 
+QList<PreviewRow> previewRows(const QStringList &fileNames, NameRule rule,
+                              ExtensionRule extensionRule, const RuleTexts &texts)
+{
+    QList<PreviewRow> rows;
+    rows.reserve(fileNames.size());
+    for (qsizetype i = 0; i < fileNames.size(); ++i)
+        rows.append({newName(fileNames.at(i), i, rule, extensionRule, texts)});
+    return rows;
+}
+
 } // namespace torvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbench/previewrow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,5 +47,8 @@ QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionR
 // The new name of every file of a listing, in listing order.
 QStringList previewNames(const QStringList &fileNames, NameRule rule, ExtensionRule extensionRule,
                          const RuleTexts &texts);
+// The same as the preview's rows: each ticked, none marked.
+QList<PreviewRow> previewRows(const QStringList &fileNames, NameRule rule,
+                              ExtensionRule extensionRule, const RuleTexts &texts);
 
 } // namespace torvane

@@ -11,7 +11,7 @@ namespace torvane {
 
 // The run renames the row's file: it is ticked, is no rename log, and its name changes.
 bool rowNeedsRename(bool ticked, QStringView formerName, QStringView newName);
-inline bool needsRename(const RenameRow &row)
+inline bool needsRename(const RenameRowView &row)
 {
     return rowNeedsRename(row.ticked, row.formerName, row.newName);
 }
@@ -19,10 +19,6 @@ inline bool needsRename(const RenameRow &row)
 // A new name of log form would make a user's file pass for a log: Undo would take it as the
 // latest run and log deletion would delete it.
 bool namesValid(QStringView formerName, QStringView newName);
-inline bool validNames(const RenameRow &row)
-{
-    return namesValid(row.formerName, row.newName);
-}
 
 // A name of plain characters: printable ASCII but "/" and "=", blanks only inside, and
 // where file names and the rename log are in UTF-8 also other text without lone surrogates;

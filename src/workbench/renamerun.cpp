@@ -53,6 +53,26 @@ struct Batch
     bool entriesSafe() const { return written.write.ok() && synced.ok(); }
 };
 
+// A row of the run: the listed file's name beside its preview row.
+class Rows
+{
+public:
+    Rows(const QStringList &listing, const QList<PreviewRow> &preview)
+        : m_listing(listing), m_preview(preview)
+    {}
+    qsizetype size() const { return m_preview.size(); }
+    const QStringList &listing() const { return m_listing; }
+    const QList<PreviewRow> &preview() const { return m_preview; }
+    RenameRowView operator[](qsizetype row) const
+    {
+        return {m_listing[row], m_preview[row].newName, m_preview[row].ticked};
+    }
+
+private:
+    const QStringList &m_listing;
+    const QList<PreviewRow> &m_preview;
+};
+
 // What a run knows of its folder before the first rename: the folder's entries and the plan made
 // from them.
 struct Prepared
@@ -62,7 +82,7 @@ struct Prepared
 };
 
 // Why the run refuses a row the plan refuses, as the disk would say it.
-FsResult refusal(const RenameRow &row, Conflict reason)
+FsResult refusal(const RenameRowView &row, Conflict reason)
 {
     switch (reason) {
     case Conflict::SameName:
@@ -76,6 +96,7 @@ FsResult refusal(const RenameRow &row, Conflict reason)
         return FsResult::fromErrno(ENOENT);
     case Conflict::None:
     case Conflict::KeptAsLog:
+    case Conflict::Hidden:
     case Conflict::BadName:
     case Conflict::LogName:
         break;
@@ -98,7 +119,7 @@ FsResult refusal(const RenameRow &row, Conflict reason)
 class Planner
 {
 public:
-    Planner(const QString &folder, const QList<RenameRow> &rows, Prepared &prepared)
+    Planner(const QString &folder, const Rows &rows, Prepared &prepared)
         : m_folder(folder), m_rows(rows), m_plan(prepared.plan), m_entries(prepared.entries),
           m_left(size_t(rows.size()), false), m_inTemp(prepared.plan.cycleRows.size(), false),
           m_unclosed(prepared.plan.cycleRows.size())
@@ -127,7 +148,7 @@ public:
                 batch.items.push_back({at, step.row, FsResult::fromErrno(EEXIST)});
                 continue;
             }
-            const RenameRow &row = m_rows[step.row];
+            const RenameRowView &row = m_rows[step.row];
             addMove(batch, at, step, row.formerName,
                     step.move == Move::IntoTemp ? m_plan.tempNames[size_t(step.cycle)]
                                                 : row.newName);
@@ -179,7 +200,7 @@ public:
         for (size_t c = 0; c < m_inTemp.size(); ++c) {
             if (!m_inTemp[c])
                 continue;
-            const RenameRow &row = m_rows[m_plan.cycleRows[c]];
+            const RenameRowView &row = m_rows[m_plan.cycleRows[c]];
             // The disk refuses the way back where another file has taken the former name.
             const FsResult back =
                 mayGoBack ? renameInFolder(m_folder, m_plan.tempNames[c], row.formerName)
@@ -263,7 +284,7 @@ private:
     }
 
     QString m_folder;
-    const QList<RenameRow> &m_rows;
+    const Rows &m_rows;
     const RunPlan &m_plan;
     QStringList &m_entries;
     std::unique_ptr<RenameLog> m_log;
@@ -279,8 +300,7 @@ private:
 class Run
 {
 public:
-    Run(const QString &folder, const QList<RenameRow> &rows, const RunProgress &progress,
-        RenameRunResult &out)
+    Run(const QString &folder, const Rows &rows, const RunProgress &progress, RenameRunResult &out)
         : m_dir(folder), m_rows(rows), m_progress(progress), m_out(out)
     {}
 
@@ -288,19 +308,22 @@ public:
     // whether there is anything to rename.
     bool prepare(LogMode log)
     {
-        const auto first = std::find_if(m_rows.cbegin(), m_rows.cend(), needsRename);
-        if (first == m_rows.cend())
+        qsizetype first = 0;
+        while (first < m_rows.size() && !needsRename(m_rows[first]))
+            ++first;
+        if (first == m_rows.size())
             return false;
         FolderSearch entries = searchFolder(m_dir, u"*"_s, HiddenFiles::Include);
         if (!entries.result) {
-            m_out.stoppedBy = RenameFailure{first->formerName, entries.result};
+            m_out.stoppedBy = RenameFailure{m_rows[first].formerName, entries.result};
             return false;
         }
         const FolderNaming naming = folderNaming(m_dir, entries.names);
-        m_prepared.plan = planRun(m_dir, m_rows, entries.names, entries.others, naming, log);
+        m_prepared.plan = planRun(m_dir, m_rows.listing(), m_rows.preview(), entries.names,
+                                  entries.others, naming, log);
         m_prepared.entries = std::move(entries.names) + std::move(entries.others);
         for (const MarkedRow &m : m_prepared.plan.marks.marked) {
-            if (m.conflict.reason != Conflict::KeptAsLog)
+            if (refuses(m.conflict.reason))
                 fail(m_rows[m.row], refusal(m_rows[m.row], m.conflict.reason));
         }
         return !m_prepared.plan.steps.empty();
@@ -319,7 +342,7 @@ public:
         const qsizetype steps = qsizetype(plan.steps.size());
         for (qsizetype at = 0; at < steps && !m_out.stoppedBy; ++at) {
             const PlanStep &step = plan.steps[size_t(at)];
-            const RenameRow &row = m_rows[step.row];
+            const RenameRowView &row = m_rows[step.row];
             const size_t cycle = size_t(step.cycle);
             if (step.move == Move::OutOfTemp) {
                 if (temps[cycle].isEmpty())
@@ -359,7 +382,7 @@ public:
         for (size_t c = 0; c < temps.size(); ++c) {
             if (temps[c].isEmpty())
                 continue;
-            const RenameRow &row = m_rows[plan.cycleRows[c]];
+            const RenameRowView &row = m_rows[plan.cycleRows[c]];
             const FsResult back = renameInFolder(m_dir, temps[c], row.formerName);
             if (!back)
                 fail(row, back);
@@ -400,8 +423,9 @@ public:
                 break;
             batch = ahead.get();
         }
-        const qsizetype left = planner.settleCycles(
-            !m_entriesInDoubt, [&](const RenameRow &row, const FsResult &why) { fail(row, why); });
+        const qsizetype left =
+            planner.settleCycles(!m_entriesInDoubt, [&](const RenameRowView &row,
+                                                        const FsResult &why) { fail(row, why); });
         if (planner.created()) {
             RenameLog &log = planner.file();
             if (m_out.renamed.isEmpty() && left == 0) {
@@ -424,7 +448,7 @@ private:
     {
         for (size_t t = 0; t < batch.items.size(); ++t) {
             const Item &item = batch.items[t];
-            const RenameRow &row = m_rows[item.row];
+            const RenameRowView &row = m_rows[item.row];
             if (item.pair < 0) {
                 fail(row, item.refused);
                 continue;
@@ -475,7 +499,7 @@ private:
     // whose renames will not happen. Stops the run with `why` when it is a failure, or with
     // the failure to take them back. Returns whether the run stopped.
     bool stopAfter(Planner &planner, Batch &batch, size_t t, std::future<Batch> &ahead,
-                   const FsResult &why, const RenameRow &row)
+                   const FsResult &why, const RenameRowView &row)
     {
         std::vector<qsizetype> pending;
         const auto collect = [&](const Batch &b, size_t from) {
@@ -504,7 +528,7 @@ private:
     }
 
     // Whether the user stopped the run before this row's rename; the run then ends there.
-    bool cancelled(qsizetype done, qsizetype total, const RenameRow &row)
+    bool cancelled(qsizetype done, qsizetype total, const RenameRowView &row)
     {
         if (!m_progress || m_progress(done, total))
             return false;
@@ -513,7 +537,7 @@ private:
         return true;
     }
 
-    bool stopOnFolderFailure(const RenameRow &row, const FsResult &result)
+    bool stopOnFolderFailure(const RenameRowView &row, const FsResult &result)
     {
         if (!isFolderFailure(m_dir, result))
             return false;
@@ -521,13 +545,13 @@ private:
         return true;
     }
 
-    void fail(const RenameRow &row, const FsResult &result)
+    void fail(const RenameRowView &row, const FsResult &result)
     {
         m_out.failures.append({row.formerName, result});
     }
 
     QString m_dir;
-    const QList<RenameRow> &m_rows;
+    const Rows &m_rows;
     const RunProgress &m_progress;
     RenameRunResult &m_out;
     Prepared m_prepared;
@@ -556,18 +580,9 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
 {
     if (listing.size() != preview.size())
         return {};
-    QList<RenameRow> rows;
-    rows.reserve(listing.size());
-    for (qsizetype i = 0; i < listing.size(); ++i)
-        rows.append({listing[i], preview[i].newName, preview[i].ticked});
-    return runRenames(folder, rows, log, progress);
-}
-
-RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
-                           const RunProgress &progress)
-{
     RenameRunResult out;
     out.started = true;
+    const Rows rows(listing, preview);
     Run run(cleanPath(folder), rows, progress, out);
     if (!run.prepare(log))
         return out;
@@ -576,6 +591,20 @@ RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, 
     else
         run.withoutLog();
     return out;
+}
+
+RenameRunResult runRenames(const QString &folder, const QList<RenameRow> &rows, LogMode log,
+                           const RunProgress &progress)
+{
+    QStringList listing;
+    QList<PreviewRow> preview;
+    listing.reserve(rows.size());
+    preview.reserve(rows.size());
+    for (const RenameRow &row : rows) {
+        listing.append(row.formerName);
+        preview.append({row.newName, row.ticked});
+    }
+    return runRenames(folder, listing, preview, log, progress);
 }
 
 } // namespace torvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filesystem.h"
+#include "workbench/previewrow.h"
 
 #include <QList>
 #include <QString>
@@ -11,19 +12,20 @@
 
 namespace torvane {
 
-// One row of the preview: the new name for the listing's file at the same place, and its tick.
-struct PreviewRow
-{
-    QString newName;
-    bool ticked = true;
-};
-
 // A listed file paired with its preview row.
 struct RenameRow
 {
     QString formerName;
     QString newName;
     bool ticked = true;
+};
+
+// The same, of names held elsewhere.
+struct RenameRowView
+{
+    const QString &formerName;
+    const QString &newName;
+    bool ticked;
 };
 
 enum class LogMode { Off, On };

@@ -11,7 +11,7 @@ namespace torvane {
 namespace {
 
 // Rows of temporary-name form that the run gives files: a cycle must not take those names.
-QSet<QString> tempNamesGiven(const QList<RenameRow> &rows, const std::vector<bool> &carried)
+QSet<QString> tempNamesGiven(const QList<PreviewRow> &rows, const std::vector<bool> &carried)
 {
     QSet<QString> given;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -24,39 +24,35 @@ QSet<QString> tempNamesGiven(const QList<RenameRow> &rows, const std::vector<boo
 
 } // namespace
 
-RunPlan planRun(const QString &folder, const QList<RenameRow> &rows, const QStringList &files,
-                const QStringList &others, const FolderNaming &naming, LogMode log)
+RunPlan planRun(const QString &folder, const QStringList &listing, const QList<PreviewRow> &rows,
+                const QStringList &files, const QStringList &others, const FolderNaming &naming,
+                LogMode log)
 {
-    const qsizetype n = rows.size();
-    QStringList listing;
-    QStringList newNames;
-    listing.reserve(n);
-    newNames.reserve(n);
-    for (const RenameRow &row : rows) {
-        listing.append(row.formerName);
-        newNames.append(row.newName);
-    }
+    const qsizetype n = std::min(listing.size(), rows.size());
     NameConflicts conflicts(folder, files, others, listing, naming);
-    // A file that is gone keeps no name and takes none.
-    std::vector<bool> ticked(size_t(n), false);
-    std::vector<MarkedRow> missing;
-    for (qsizetype i = 0; i < n; ++i) {
-        ticked[size_t(i)] = rows[i].ticked && conflicts.listed(i);
-        if (!ticked[size_t(i)] && needsRename(rows[i]))
-            missing.push_back({qint32(i), {Conflict::Missing, -1}});
-    }
-
     RunPlan plan;
-    const ConflictMarks marks = conflicts.check(newNames, ticked, log);
-    plan.marks.marked.reserve(marks.marked.size() + missing.size());
-    std::merge(marks.marked.cbegin(), marks.marked.cend(), missing.cbegin(), missing.cend(),
-               std::back_inserter(plan.marks.marked),
-               [](const MarkedRow &a, const MarkedRow &b) { return a.row < b.row; });
+    plan.marks = conflicts.check(rows, log);
     std::vector<bool> carried(size_t(n), false);
     for (qsizetype i = 0; i < n; ++i)
-        carried[size_t(i)] = ticked[size_t(i)] && needsRename(rows[i]);
-    for (const MarkedRow &m : plan.marks.marked)
-        carried[size_t(m.row)] = false;
+        carried[size_t(i)] = rowNeedsRename(rows[i].ticked, listing[i], rows[i].newName);
+    // The check takes a file that is gone as unticked; the run refuses it.
+    std::vector<MarkedRow> missing;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (carried[size_t(i)] && !conflicts.listed(i))
+            missing.push_back({qint32(i), {Conflict::Missing, -1}});
+    }
+    if (!missing.empty()) {
+        std::vector<MarkedRow> marked;
+        marked.reserve(plan.marks.marked.size() + missing.size());
+        std::merge(plan.marks.marked.cbegin(), plan.marks.marked.cend(), missing.cbegin(),
+                   missing.cend(), std::back_inserter(marked),
+                   [](const MarkedRow &a, const MarkedRow &b) { return a.row < b.row; });
+        plan.marks.marked = std::move(marked);
+    }
+    for (const MarkedRow &m : plan.marks.marked) {
+        if (m.conflict.reason != Conflict::Hidden)
+            carried[size_t(m.row)] = false;
+    }
 
     // Each row waits for one row at most and is waited for by one at most, so following the
     // waits from a row ends, meets rows already placed, or comes back to it: a cycle.

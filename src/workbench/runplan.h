@@ -39,14 +39,16 @@ struct RunPlan
     qsizetype closingsFrom = 0;     // the first step out of a temporary name
     std::vector<qint32> cycleRows;  // each cycle's first row
     std::vector<QString> tempNames; // each cycle's temporary name, free in the folder
-    // The rows refused with their reasons, and the logs left as they are, in row order.
+    // The rows refused with their reasons, the logs left as they are and the warnings, in row
+    // order.
     ConflictMarks marks;
 };
 
-// Plans renaming each ticked row's file of `folder`, whose entries are `files` and `others`
-// (folders and links), named as `naming` says. A row whose file is not among the entries is
-// refused as Missing.
-RunPlan planRun(const QString &folder, const QList<RenameRow> &rows, const QStringList &files,
-                const QStringList &others, const FolderNaming &naming, LogMode log);
+// Plans renaming each ticked row's file of `folder` (`listing`, the files' names, beside `rows`,
+// their preview rows), whose entries are `files` and `others` (folders and links), named as
+// `naming` says. A row whose file is not among the entries is refused as Missing.
+RunPlan planRun(const QString &folder, const QStringList &listing, const QList<PreviewRow> &rows,
+                const QStringList &files, const QStringList &others, const FolderNaming &naming,
+                LogMode log);
 
 } // namespace torvane

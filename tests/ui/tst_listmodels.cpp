@@ -12,6 +12,14 @@
 using namespace torvane;
 using namespace Qt::StringLiterals;
 
+static QList<PreviewRow> rowsOf(const QStringList &newNames)
+{
+    QList<PreviewRow> rows;
+    for (const QString &name : newNames)
+        rows.append({name});
+    return rows;
+}
+
 class ListModelsTest : public QObject
 {
     Q_OBJECT
@@ -43,7 +51,7 @@ void ListModelsTest::previewTicks()
 {
     PreviewModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setNames({u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s});
+    model.setRows(rowsOf({u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s}));
     QVERIFY(model.flags(model.index(1)).testFlag(Qt::ItemIsUserCheckable));
 
     // A view unticks a row as an int check state; only that row changes.
@@ -59,8 +67,16 @@ void ListModelsTest::previewTicks()
     model.setTicked(1, false);
     QCOMPARE(changed.size(), 1);
 
+    // The rows go to the run as they are: names with their ticks.
+    QCOMPARE(model.rows().at(1).newName, u"B.Txt"_s);
+    QVERIFY(!model.rows().at(1).ticked);
+    // The same names again start with every row ticked.
+    model.tickAll();
+    QVERIFY(model.isTicked(0) && model.isTicked(1) && model.isTicked(2));
+    QCOMPARE(model.newNames(), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s}));
     // New names start with every row ticked.
-    model.setNames({u"A.Txt"_s, u"B.Txt"_s});
+    model.setTicked(0, false);
+    model.setRows(rowsOf({u"A.Txt"_s, u"B.Txt"_s}));
     QVERIFY(model.isTicked(0) && model.isTicked(1));
 }
 
@@ -68,7 +84,7 @@ void ListModelsTest::previewMarks()
 {
     PreviewModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setNames({u"A.Txt"_s, u"A.Txt"_s, u"B.Txt"_s});
+    model.setRows(rowsOf({u"A.Txt"_s, u"A.Txt"_s, u"B.Txt"_s}));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.setMarks({{{1, {Conflict::SameName, 0}}}});
     QCOMPARE(changed.size(), 1);
@@ -86,14 +102,26 @@ void ListModelsTest::previewMarks()
         QVERIFY(!data(row, Qt::BackgroundRole).isValid());
         QCOMPARE(data(row, Qt::ToolTipRole).toString(), data(row, Qt::DisplayRole).toString());
     }
+    // A check's marks replace the last one's.
+    model.setMarks({{{2, {Conflict::Hidden}}}});
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!data(1, Qt::DecorationRole).isValid());
+    QCOMPARE(model.rows().at(1).mark, RowConflict{});
+    // A warning: its icon and reason, but not the background of a row the run refuses.
+    QVERIFY(!data(2, Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!data(2, Qt::BackgroundRole).isValid());
+    QCOMPARE(data(2, Qt::ToolTipRole).toString(),
+             u"B.Txt\n名前が「.」で始まり、隠しファイルになります"_s);
     // No marks before or after: nothing to repaint.
     model.setMarks({});
     model.setMarks({});
-    QCOMPARE(changed.size(), 2);
-    // New names come without marks.
+    QCOMPARE(changed.size(), 3);
+    // New names and the same names again come without marks.
     model.setMarks({{{0, {Conflict::TooLong}}}});
-    model.setNames({u"C.Txt"_s});
-    QCOMPARE(model.marks().count(), 0);
+    model.tickAll();
+    QVERIFY(!data(0, Qt::DecorationRole).isValid());
+    model.setMarks({{{0, {Conflict::TooLong}}}});
+    model.setRows(rowsOf({u"C.Txt"_s}));
     QVERIFY(!data(0, Qt::DecorationRole).isValid());
 }
 

@@ -1,6 +1,7 @@
 #include "support/captions.h"
 #include "support/controls.h"
 #include "support/fakeshell.h"
+#include "support/previewrows.h"
 #include "support/testdir.h"
 #include "ui/activation.h"
 #include "ui/listmodels.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void listsStayInStep();
     void typeFilter();
     void conflictMarksFollowEveryChoice();
+    void hiddenNameIsAWarning();
     void activation_data();
     void activation();
     void drops_data();
@@ -64,15 +66,7 @@ private:
 
 static QStringList previewNames(const Mainform &w)
 {
-    return w.preview().names();
-}
-
-static QList<bool> ticks(const Mainform &w)
-{
-    QList<bool> result;
-    for (int i = 0; i < w.preview().rowCount(); ++i)
-        result.append(w.preview().isTicked(i));
-    return result;
+    return w.preview().newNames();
 }
 
 static void openFolder(Mainform &w, const QString &folder)
@@ -384,7 +378,9 @@ void MainformTest::typeFilter()
     QCOMPARE(w->fileListing().pattern(), u"*.*"_s);
 }
 
-// The marked rows of the preview as "row: tool tip", with what a marked row shows checked.
+// The marked rows of the preview as "row: tool tip", a warning's as "row warns: tool tip", with
+// what a marked row shows checked: a row the run refuses has its icon and colour, a warning its
+// icon alone.
 static QStringList markedRows(const Mainform &w)
 {
     QStringList out;
@@ -392,10 +388,11 @@ static QStringList markedRows(const Mainform &w)
     for (int i = 0; i < model.rowCount(); ++i) {
         const QModelIndex index = model.index(i);
         const bool icon = model.data(index, Qt::DecorationRole).isValid();
-        if (icon != model.data(index, Qt::BackgroundRole).isValid())
-            return {u"icon and colour differ at row %1"_s.arg(i)};
+        const bool colour = model.data(index, Qt::BackgroundRole).isValid();
+        if (colour && !icon)
+            return {u"colour without icon at row %1"_s.arg(i)};
         if (icon)
-            out.append(QString::number(i) + u": "_s +
+            out.append(QString::number(i) + (colour ? u": "_s : u" warns: "_s) +
                        model.data(index, Qt::ToolTipRole).toString());
     }
     return out;
@@ -473,6 +470,24 @@ void MainformTest::conflictMarksFollowEveryChoice()
     QCOMPARE(w->centralWidget()->geometry(), area);
     QVERIFY(w->statusBar()->geometry().top() >= area.bottom());
     QVERIFY(w->rect().contains(w->statusBar()->geometry()));
+}
+
+void MainformTest::hiddenNameIsAWarning()
+{
+    // Without its first character "a.txt" becomes ".Txt", a hidden file: the row warns, and the
+    // run renames it all the same.
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"bc.txt"_s});
+    FakeShell shell;
+    Mainform w(shell);
+    openFolder(w, dir.path());
+    option(w, u"Option1", int(NameRule::DropFirst))->click();
+    QCOMPARE(markedRows(w),
+             QStringList{u"0 warns: .Txt\n名前が「.」で始まり、隠しファイルになります"_s});
+    QCOMPARE(w.statusText(), QString());
+    QTest::mouseClick(control<QPushButton>(w, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u".Txt"_s, u"Rename.log"_s, u"c.Txt"_s}));
 }
 
 void MainformTest::activation_data()

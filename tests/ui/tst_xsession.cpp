@@ -3,6 +3,7 @@
 // cannot show. Run through tests/support/xsession.
 #include "shell/shell.h"
 #include "support/controls.h"
+#include "support/previewrows.h"
 #include "support/testdir.h"
 #include "ui/htmlform.h"
 #include "ui/listmodels.h"
@@ -116,14 +117,6 @@ QWidget *activePopup()
 std::shared_ptr<int> escapeEach(const std::function<QWidget *()> &front, int count = 1)
 {
     return pressOnEach(front, count, u"Escape"_s);
-}
-
-QList<bool> ticks(const Mainform &w)
-{
-    QList<bool> result;
-    for (int i = 0; i < w.preview().rowCount(); ++i)
-        result.append(w.preview().isTicked(i));
-    return result;
 }
 
 } // namespace
@@ -251,7 +244,7 @@ void XSessionTest::typeChosenWithMouse()
     QVERIFY(backIn(w.get()));
     QCOMPARE(typeFilter->currentText(), u"JPG"_s);
     QCOMPARE(w->fileListing().names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
-    QCOMPARE(w->preview().names(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s}));
+    QCOMPARE(w->preview().newNames(), (QStringList{u"A.Jpg"_s, u"B.Jpg"_s}));
 }
 
 void XSessionTest::firstClickAfterTypingFolder_data()
@@ -292,7 +285,7 @@ void XSessionTest::firstClickAfterTypingFolder()
         QCOMPARE(typed.read(u"A.Jpg"_s), QByteArray("A"));
     } else {
         QTRY_VERIFY(option(*w, u"Option1", 4)->isChecked());
-        QCOMPARE(w->preview().names(), (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s}));
+        QCOMPARE(w->preview().newNames(), (QStringList{u"00001.Jpg"_s, u"00002.Jpg"_s}));
     }
     QCOMPARE(w->fileListing().folder(), typed.path());
     QVERIFY(!target->isDown());

@@ -18,6 +18,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QList<PreviewRow> rowsOf(const QStringList &newNames, const std::vector<bool> &ticked)
+{
+    QList<PreviewRow> rows;
+    for (qsizetype i = 0; i < newNames.size(); ++i)
+        rows.append({newNames[i], ticked[size_t(i)]});
+    return rows;
+}
+
 QString reasonWord(Conflict reason)
 {
     switch (reason) {
@@ -37,6 +45,8 @@ QString reasonWord(Conflict reason)
         return u"unloggable"_s;
     case Conflict::KeptAsLog:
         return u"keptlog"_s;
+    case Conflict::Hidden:
+        return u"hidden"_s;
     case Conflict::Missing:
         return u"missing"_s;
     }
@@ -91,7 +101,7 @@ ConflictMarks check(const QStringList &rows, const QStringList &others, bool fol
     for (const QString &name : parsed.listing)
         files.append(shared ? name : QString(name.constData(), name.size()));
     NameConflicts conflicts(u"/folder"_s, files, others, parsed.listing, naming);
-    return conflicts.check(parsed.newNames, parsed.ticked, log);
+    return conflicts.check(rowsOf(parsed.newNames, parsed.ticked), log);
 }
 
 } // namespace
@@ -187,6 +197,12 @@ void ConflictsTest::marks_data()
     row("the same chain where case counts", {u"a>B"_s, u"b>c"_s}, {u"B"_s}, false, true,
         {u"0 taken -1"_s});
     row("swap of exact names where case is folded", {u"a>b"_s, u"b>a"_s}, none, true, true, none);
+    // A file renamed into a hidden one is renamed, with a warning; a refusal says more.
+    row("a name made hidden is a warning",
+        {u"a.txt>.txt"_s, u".b>.c"_s, u"-c>.d"_s, u"d>.txt"_s, u"e>.x y"_s}, none, false, true,
+        {u"0 hidden"_s, u"3 same 0"_s, u"4 hidden"_s});
+    row("a hidden name still frees its own", {u"a>.a"_s, u"b>a"_s}, none, false, true,
+        {u"0 hidden"_s});
 }
 
 void ConflictsTest::marks()
@@ -226,7 +242,7 @@ void ConflictsTest::nameLength()
     if (maxUnits)
         naming.maxNameBytes = 255 * 6;
     NameConflicts conflicts(u"/folder"_s, {u"a"_s}, {}, {u"a"_s}, naming);
-    const ConflictMarks marks = conflicts.check({name}, {true}, LogMode::On);
+    const ConflictMarks marks = conflicts.check(rowsOf({name}, {true}), LogMode::On);
     QCOMPARE(marks.at(0).reason, fits ? Conflict::None : Conflict::TooLong);
 }
 
@@ -236,16 +252,20 @@ void ConflictsTest::checkedAgainAfterChanges()
     FolderNaming naming;
     NameConflicts conflicts(u"/folder"_s, {u"a"_s, u"b"_s, u"c"_s}, {}, {u"a"_s, u"b"_s, u"c"_s},
                             naming);
-    QCOMPARE(described(conflicts.check({u"x"_s, u"x"_s, u"c"_s}, {true, true, true}, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf({u"x"_s, u"x"_s, u"c"_s}, {true, true, true}),
+                                       LogMode::On)),
              QStringList{u"1 same 0"_s});
-    QCOMPARE(described(conflicts.check({u"x"_s, u"x"_s, u"c"_s}, {false, true, true}, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf({u"x"_s, u"x"_s, u"c"_s}, {false, true, true}),
+                                       LogMode::On)),
              QStringList());
-    QCOMPARE(described(conflicts.check({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}),
+                                       LogMode::On)),
              (QStringList{u"0 taken 1"_s, u"1 taken 2"_s, u"2 unloggable"_s}));
-    QCOMPARE(
-        described(conflicts.check({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}, LogMode::Off)),
-        QStringList());
-    QCOMPARE(described(conflicts.check({u"b"_s, u"x"_s, u"x"_s}, {true, true, true}, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf({u"b"_s, u"c"_s, u"c="_s}, {true, true, true}),
+                                       LogMode::Off)),
+             QStringList());
+    QCOMPARE(described(conflicts.check(rowsOf({u"b"_s, u"x"_s, u"x"_s}, {true, true, true}),
+                                       LogMode::On)),
              (QStringList{u"2 same 1"_s}));
 }
 
@@ -257,10 +277,12 @@ void ConflictsTest::cyclesWhereKeysHoldEquals()
     const QStringList newNames{u"b"_s, u"a"_s, u"d"_s, u"x"_s, u"b"_s};
     NameConflicts conflicts(u"/photos/a=b"_s, listing, {}, listing, FolderNaming{});
     const std::vector<bool> all(5, true);
-    QCOMPARE(described(conflicts.check(newNames, all, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf(newNames, all), LogMode::On)),
              (QStringList{u"0 taken 1"_s, u"1 taken 0"_s, u"4 taken 1"_s}));
-    QCOMPARE(described(conflicts.check(newNames, all, LogMode::Off)), QStringList{u"4 same 0"_s});
-    QCOMPARE(described(conflicts.check({u"b"_s, u"c"_s, u"e"_s, u"c"_s, u"a"_s}, all, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf(newNames, all), LogMode::Off)),
+             QStringList{u"4 same 0"_s});
+    QCOMPARE(described(conflicts.check(rowsOf({u"b"_s, u"c"_s, u"e"_s, u"c"_s, u"a"_s}, all),
+                                       LogMode::On)),
              (QStringList{u"0 taken 1"_s, u"1 taken 2"_s, u"2 taken 4"_s, u"3 taken 2"_s,
                           u"4 taken 0"_s}));
 }
@@ -319,7 +341,7 @@ void ConflictsTest::folderNamingFromTheDisk()
     QCOMPARE(snapshot.naming.foldsCase, false);
     NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                             snapshot.naming);
-    QCOMPARE(described(conflicts.check({u"sub"_s}, {true}, LogMode::On)),
+    QCOMPARE(described(conflicts.check(rowsOf({u"sub"_s}, {true}), LogMode::On)),
              QStringList{u"0 taken -1"_s});
 }
 
@@ -425,7 +447,7 @@ void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows()
         const LogMode log = random.bounded(4) == 0 ? LogMode::Off : LogMode::On;
 
         NameConflicts conflicts(folder, listing, others, listing, naming);
-        const ConflictMarks marks = conflicts.check(newNames, ticked, log);
+        const ConflictMarks marks = conflicts.check(rowsOf(newNames, ticked), log);
         QList<RenameRow> rows;
         QString shown;
         for (qsizetype i = 0; i < listing.size(); ++i) {
@@ -433,7 +455,8 @@ void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows()
             shown += u"%1 > %2%3; "_s.arg(listing[i], newNames[i],
                                           ticked[size_t(i)] ? u""_s : u" (unticked)"_s);
         }
-        const RunPlan plan = planRun(folder, rows, listing, others, naming, log);
+        const RunPlan plan =
+            planRun(folder, listing, rowsOf(newNames, ticked), listing, others, naming, log);
         QCOMPARE(described(plan.marks), described(marks));
 
         QHash<QString, QString> names; // the folder as it compares names, to each exact name
@@ -462,7 +485,9 @@ void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows()
             }
         }
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const bool renamed = needsRename(rows[i]) && marks.at(i).reason == Conflict::None;
+            const bool renamed =
+                rowNeedsRename(rows[i].ticked, rows[i].formerName, rows[i].newName) &&
+                !refuses(marks.at(i).reason);
             QCOMPARE(carried.contains(qint32(i)), renamed);
             const QString &now = renamed ? rows[i].newName : rows[i].formerName;
             QVERIFY2(names.value(folded(now, folds)) == now, qPrintable(now + u" in "_s + shown));
@@ -501,7 +526,7 @@ void ConflictsTest::runRefusesExactlyTheMarkedRows()
         const std::vector<bool> ticked = randomTicks(random, newNames.size());
         NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                                 snapshot.naming);
-        const ConflictMarks marks = conflicts.check(newNames, ticked, LogMode::On);
+        const ConflictMarks marks = conflicts.check(rowsOf(newNames, ticked), LogMode::On);
 
         QList<RenameRow> rows;
         QStringList refused;
@@ -509,7 +534,7 @@ void ConflictsTest::runRefusesExactlyTheMarkedRows()
         for (qsizetype i = 0; i < newNames.size(); ++i) {
             rows.append({listing.name(i), newNames[i], ticked[size_t(i)]});
             const Conflict reason = marks.at(i).reason;
-            if (reason != Conflict::None && reason != Conflict::KeptAsLog)
+            if (refuses(reason))
                 refused.append(listing.name(i));
             shown += u"%1 > %2%3; "_s.arg(listing.name(i), newNames[i],
                                           ticked[size_t(i)] ? u""_s : u" (unticked)"_s);
@@ -523,7 +548,9 @@ void ConflictsTest::runRefusesExactlyTheMarkedRows()
         QCOMPARE(sorted(failed), sorted(refused));
         // Every file has the name its row gave it, with its own bytes.
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const bool renamed = needsRename(rows[i]) && marks.at(i).reason == Conflict::None;
+            const bool renamed =
+                rowNeedsRename(rows[i].ticked, rows[i].formerName, rows[i].newName) &&
+                !refuses(marks.at(i).reason);
             const QString &now = renamed ? rows[i].newName : rows[i].formerName;
             QCOMPARE(dir.read(now), rows[i].formerName.toUtf8());
         }
