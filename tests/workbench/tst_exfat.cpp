@@ -85,6 +85,8 @@ private Q_SLOTS:
     void undoAfterAKilledUndo();
     void storedNameIsTheCardsSpelling();
     void linkRepairFollowsCaseChanges();
+    void linkRepairThroughTheFolderInAnotherCase_data();
+    void linkRepairThroughTheFolderInAnotherCase();
 
 private:
     std::unique_ptr<ExfatMount> m_card;
@@ -338,6 +340,39 @@ void ExfatTest::linkRepairFollowsCaseChanges()
     QCOMPARE(fixed.hits, 2);
     QCOMPARE(dir.read(u"page.html"_s),
              QByteArray("<img src=\"img_0001.jpg\">\r\n<a href=\"img_0002.jpg\">IMG_0002</a>\r\n"));
+}
+
+void ExfatTest::linkRepairThroughTheFolderInAnotherCase_data()
+{
+    QTest::addColumn<QString>("readThrough");
+    QTest::newRow("lower case") << u"pics/dcim"_s;
+    QTest::newRow("upper case") << u"PICS/DCIM"_s;
+    QTest::newRow("the run's spelling") << u"Pics/Dcim"_s;
+}
+
+// The card finds the folder in any letter case, and each spelling is the same folder.
+void ExfatTest::linkRepairThroughTheFolderInAnotherCase()
+{
+    QFETCH(QString, readThrough);
+    TestDir dir(m_card->path());
+    dir.createNamed({u"Pics/Dcim/IMG_0001.JPG"_s, u"Pics/Dcim/IMG_0002.JPG"_s});
+    dir.createFile(u"page.html"_s, "<img src=\"Pics/Dcim/IMG_0001.JPG\">\r\n");
+    const RenameRunResult run = runRenames(
+        dir.filePath(u"Pics/Dcim"_s),
+        {{u"IMG_0001.JPG"_s, u"00001.jpg"_s, true}, {u"IMG_0002.JPG"_s, u"00002.jpg"_s, true}},
+        LogMode::On);
+    QCOMPARE(run.renamed.size(), 2);
+
+    const QString folder = dir.path() + u'/' + readThrough;
+    const QStringList names = entriesOf(folder);
+    const LinkPairs pairs = pairsFromLatestLog(folder, names, names);
+    QCOMPARE(pairs.formerNames, (QStringList{u"IMG_0001.JPG"_s, u"IMG_0002.JPG"_s}));
+    QCOMPARE(pairs.currentPaths, (QStringList{folder + u"/00001.jpg"_s, folder + u"/00002.jpg"_s}));
+    const LinkRepairResult fixed =
+        fixLinks(dir.filePath(u"page.html"_s), pairs.currentPaths, pairs.formerNames);
+    QVERIFY(fixed.ok());
+    QCOMPARE(fixed.hits, 1);
+    QCOMPARE(dir.read(u"page.html"_s), "<img src=\"Pics/Dcim/00001.jpg\">\r\n"_ba);
 }
 
 QTEST_GUILESS_MAIN(ExfatTest)
