@@ -13,7 +13,7 @@
 
 namespace bench {
 
-void fillFolder(const QString &folder, int count)
+void fillFolder(const QString &folder, int count, int japaneseEvery)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -21,7 +21,7 @@ void fillFolder(const QString &folder, int count)
                                              ".html", ".tar.gz", "",     ".log"};
     const QByteArray base = QFile::encodeName(folder) + '/';
     for (int i = 0; i < count; ++i) {
-        QByteArray name = (i % 10 == 0) ? QByteArray("写真_") : QByteArray("photo_");
+        QByteArray name = (i % japaneseEvery == 0) ? QByteArray("写真_") : QByteArray("photo_");
         if (i % 50 == 0)
             name.prepend('.');
         name += QByteArray::number(i) + extensions[i % 8];
@@ -79,11 +79,48 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+namespace {
+
+// A "Vm...:" line of /proc/self/status, in megabytes; -1 where the system has no such file.
+double statusMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() /
+                   1024.0;
+    }
+    return -1;
+}
+
+} // namespace
+
 double peakMb()
 {
+    // VmHWM and VmRSS come from the same counters; getrusage's maximum lags behind them.
+    const double hwm = statusMb("VmHWM:");
+    if (hwm >= 0)
+        return hwm;
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+double residentMb()
+{
+    return statusMb("VmRSS:");
+}
+
+bool resetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool done = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return done;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
