@@ -1,8 +1,10 @@
 #include "filesystem.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,10 +53,52 @@ QString cleanPath(const QString &path)
                                                       : QDir::current().absoluteFilePath(path));
 }
 
+namespace {
+
+constexpr QStringView caseTempPrefix = u".torvane-case-";
+// The longest name that every file system takes: 255 bytes (Linux), 255 UTF-16 units (exFAT).
+constexpr qsizetype nameLimit = 255;
+constexpr qsizetype digestLength = 16;
+
+// For a name too long to carry the prefix: a digest of the whole name tells names with one
+// start apart, and as much of the start follows as keeps it no longer than the name itself, in
+// units and in bytes, so it fits wherever the name does.
+QString shortCaseTempName(const QString &name)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(encodeFileName(name), QCryptographicHash::Sha256).toHex();
+    qsizetype keep = std::max<qsizetype>(0, name.size() - caseTempPrefix.size() - digestLength - 1);
+    if (keep > 0 && name[keep - 1].isHighSurrogate())
+        --keep;
+    return caseTempPrefix + QLatin1StringView(digest.first(digestLength)) + u'-' + name.first(keep);
+}
+
+QString prefixedCaseTempName(const QString &name)
+{
+    return caseTempPrefix + name;
+}
+
+} // namespace
+
 QString caseRenameTempPath(const QString &from)
 {
     const QFileInfo info(from);
-    return joinPath(info.path(), QString(u".torvane-case-" + info.fileName()));
+    const QString name = info.fileName();
+    QString temp = prefixedCaseTempName(name);
+    if (temp.size() > nameLimit || encodeFileName(temp).size() > nameLimit)
+        temp = shortCaseTempName(name);
+    return joinPath(info.path(), temp);
+}
+
+QStringList caseRenameTempPaths(const QString &from)
+{
+    const QFileInfo info(from);
+    QStringList paths{caseRenameTempPath(from)};
+    // Earlier builds used the prefixed name whatever its length; on exFAT it fits up to 255 units.
+    if (QString older = joinPath(info.path(), prefixedCaseTempName(info.fileName()));
+        older != paths.front())
+        paths.append(std::move(older));
+    return paths;
 }
 
 bool FolderNaming::fits(QStringView name) const

@@ -111,8 +111,13 @@ FsResult renameFile(const QString &from, const QString &to);
 // with FsError::Access (EINVAL), so a name can never point outside the folder.
 FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName);
 
-// The temporary name a case-only rename passes through, beside the file.
+// The temporary name a case-only rename passes through, beside the file: ".torvane-case-" and
+// the name; where that would pass 255 bytes or units, ".torvane-case-", a digest of the name, "-"
+// and the name's start, no longer than the name itself.
 QString caseRenameTempPath(const QString &from);
+// Every temporary name a case-only rename of `from` may have left behind, the one above first;
+// the other is what earlier builds used for a long name.
+QStringList caseRenameTempPaths(const QString &from);
 
 // Whether a name can be used as a bare file name in a folder (see renameInFolder).
 bool isValidFileName(QStringView name);

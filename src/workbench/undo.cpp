@@ -387,10 +387,13 @@ void closeCycles(std::vector<Step> &steps, RenameLog &file, Renamer &renamer, Le
     renamer.renameBack(std::move(ready), ledger);
 }
 
-// The name a case-only rename passes through, for a former name in `folder`.
-QString caseTempName(const QString &folder, const QString &name)
+// The names a case-only rename may pass through, for a former name in `folder`.
+QStringList caseTempNames(const QString &folder, const QString &name)
 {
-    return QFileInfo(caseRenameTempPath(joinPath(folder, name))).fileName();
+    QStringList names;
+    for (const QString &path : caseRenameTempPaths(joinPath(folder, name)))
+        names.append(QFileInfo(path).fileName());
+    return names;
 }
 
 // An entry not carried out is done when its file has its former name. A case-only rename cut
@@ -407,8 +410,10 @@ void settleNotCarriedOut(const std::vector<Step> &steps, const QString &dir,
             continue;
         std::optional<QString> temp;
         for (const QString &from : {step.former, step.name}) {
-            if (QString caseTemp = caseTempName(dir, from); files.contains(caseTemp))
-                temp = std::move(caseTemp);
+            for (QString &caseTemp : caseTempNames(dir, from)) {
+                if (files.contains(caseTemp))
+                    temp = std::move(caseTemp);
+            }
         }
         if (!temp && !stop && pathExists(joinPath(dir, step.former)))
             continue;

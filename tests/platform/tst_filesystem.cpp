@@ -6,6 +6,7 @@
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void renameRefusals();
     void renameToSameNameIsNoOp();
     void renameChangingOnlyCase();
+    void caseRenameTempPath_data();
+    void caseRenameTempPath();
     void renameWithoutPermission();
     void renameOnReadOnlyFileSystem();
     void removeFileRemovesFilesOnly();
@@ -293,6 +296,60 @@ void FileSystemTest::renameChangingOnlyCase()
     dir.createFile(u"a.txt"_s, "other");
     QCOMPARE(renameInFolder(dir.path(), u"a.txt"_s, u"A.txt"_s).code, EEXIST);
     QCOMPARE(dir.read(u"A.txt"_s), QByteArray("A"));
+}
+
+void FileSystemTest::caseRenameTempPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("temp"); // empty: a shortened one
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    // The names earlier builds used, which their logs and leftovers hold.
+    QTest::newRow("short") << u"a.JPG"_s << u".torvane-case-a.JPG"_s;
+    QTest::newRow("241 bytes") << QString(241, u'a') << u".torvane-case-"_s + QString(241, u'a');
+    QTest::newRow("kanji, 255 bytes in all")
+        << QString(80, u'写') + u'a' << u".torvane-case-"_s + QString(80, u'写') + u'a';
+    QTest::newRow("242 bytes") << QString(242, u'a') << QString();
+    QTest::newRow("255 bytes") << QString(255, u'a') << QString();
+    QTest::newRow("100 kanji, 300 bytes") << QString(100, u'写') << QString();
+    QTest::newRow("255 kanji") << QString(255, u'写') << QString();
+    // The cut falls after a first unit of a pair: the pair goes whole.
+    QTest::newRow("characters of two units, cut inside one")
+        << u"a"_s + emoji.repeated(127) << QString();
+    QTest::newRow("characters of two units, cut between")
+        << emoji.repeated(127) + u'a' << QString();
+}
+
+// A case-only rename's temporary name fits wherever the name itself does, and tells names apart.
+void FileSystemTest::caseRenameTempPath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, temp);
+    const QString folder = u"/card/DCIM"_s;
+    const QString path = torvane::caseRenameTempPath(folder + u'/' + name);
+    QVERIFY(path.startsWith(folder + u"/.torvane-case-"_s));
+    const QString got = path.sliced(folder.size() + 1);
+    const QStringList all = caseRenameTempPaths(folder + u'/' + name);
+    QCOMPARE(all.value(0), path);
+    if (!temp.isEmpty()) {
+        QCOMPARE(got, temp);
+        QCOMPARE(all, QStringList{path});
+        return;
+    }
+    // No longer than the name, in units and in bytes; whole characters of the name's start.
+    QVERIFY(got.size() <= name.size());
+    QVERIFY(got.size() >= name.size() - 1);
+    QVERIFY(got.toUtf8().size() <= name.toUtf8().size());
+    QVERIFY(got.isValidUtf16());
+    static const QRegularExpression form(u"^\\.torvane-case-[0-9a-f]{16}-"_s);
+    const QRegularExpressionMatch match = form.match(got);
+    QVERIFY(match.hasMatch());
+    QVERIFY(name.startsWith(got.sliced(match.capturedLength())));
+    // Names alike up to their last character still get names of their own.
+    QString other = name;
+    other.back() = other.back() == u'a' ? u'b' : u'a';
+    QVERIFY(torvane::caseRenameTempPath(folder + u'/' + other) != path);
+    // The form earlier builds used stays known, for what they left behind.
+    QCOMPARE(all, (QStringList{path, folder + u"/.torvane-case-"_s + name}));
 }
 
 void FileSystemTest::renameWithoutPermission()

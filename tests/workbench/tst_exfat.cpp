@@ -9,6 +9,7 @@
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -83,6 +84,10 @@ private Q_SLOTS:
     void undoAfterAKilledRun();
     void undoAfterAKilledUndo_data();
     void undoAfterAKilledUndo();
+    void caseOnlyRenameOfLongNames_data();
+    void caseOnlyRenameOfLongNames();
+    void undoFindsLongNamesCutOff_data();
+    void undoFindsLongNamesCutOff();
     void storedNameIsTheCardsSpelling();
     void linkRepairFollowsCaseChanges();
     void linkRepairThroughTheFolderInAnotherCase_data();
@@ -305,6 +310,87 @@ void ExfatTest::undoAfterAKilledUndo()
         QCOMPARE(contents(dir), sorted(files));
     }
     QVERIFY2(cutInTwo, "no kill fell between the two steps of a case-only rename");
+}
+
+void ExfatTest::caseOnlyRenameOfLongNames_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const auto row = [](const char *what, const QString &stem) {
+        QTest::newRow(what) << stem + u".JPG"_s << stem + u".jpg"_s;
+    };
+    row("242 units", QString(238, u'a'));
+    row("255 units", QString(251, u'a'));
+    // 255 units of three bytes each: exFAT counts units, not bytes.
+    row("255 units of kanji", QString(251, u'写'));
+    row("100 kanji", QString(96, u'写'));
+    // Pairs of units, the first of them one unit off: a cut must not fall inside a pair.
+    row("characters of two units", u"a"_s + QString::fromUcs4(U"\U0001F600").repeated(125));
+}
+
+// A case-only rename passes through a temporary name, which must fit where the name itself does.
+void ExfatTest::caseOnlyRenameOfLongNames()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    TestDir dir(m_card->path());
+    dir.createNamed({from});
+    const FsResult renamed = renameInFolder(dir.path(), from, to);
+    QVERIFY2(renamed.ok(), qPrintable(renamed.text()));
+    QCOMPARE(dir.entries(), QStringList{to});
+    QCOMPARE(dir.read(to), from.toUtf8());
+    QVERIFY(renameInFolder(dir.path(), to, from).ok());
+    QCOMPARE(dir.entries(), QStringList{from});
+
+    // A run and its undo pass through it too. The run holds names on exfat-fuse to the 255
+    // bytes that its file system reports.
+    if (QFile::encodeName(to).size() > 255)
+        return;
+    const RenameRunResult run = runRenames(dir.path(), {{from, to, true}}, LogMode::On);
+    QCOMPARE(failedNames(run), QStringList());
+    QCOMPARE(run.renamed, QStringList{from});
+    QCOMPARE(dir.entries(), sorted({u"Rename.log"_s, to}));
+    undoAll(dir);
+    QCOMPARE(dir.entries(), QStringList{from});
+    QCOMPARE(dir.read(from), from.toUtf8());
+}
+
+void ExfatTest::undoFindsLongNamesCutOff_data()
+{
+    QTest::addColumn<QString>("stem");      // the file was stem.JPG, the run made it stem.jpg
+    QTest::addColumn<bool>("runCutOff");    // else an undo was
+    QTest::addColumn<bool>("earlierBuild"); // the temporary name earlier builds gave it
+    for (const bool runCutOff : {true, false}) {
+        const char *cut = runCutOff ? "run cut off" : "undo cut off";
+        QTest::addRow("255 units, %s", cut) << QString(251, u'a') << runCutOff << false;
+        QTest::addRow("100 kanji, %s", cut) << QString(96, u'写') << runCutOff << false;
+        // That name fits on exFAT with the prefix in front.
+        QTest::addRow("100 kanji, %s by an earlier build", cut)
+            << QString(96, u'写') << runCutOff << true;
+    }
+}
+
+// A case-only rename cut off between its two steps leaves the file under its temporary name;
+// Undo gives it back its own name whichever form that temporary name has.
+void ExfatTest::undoFindsLongNamesCutOff()
+{
+    QFETCH(QString, stem);
+    QFETCH(bool, runCutOff);
+    QFETCH(bool, earlierBuild);
+    const QString from = stem + u".JPG"_s;
+    const QString to = stem + u".jpg"_s;
+    const QString cutFrom = runCutOff ? from : to;
+    TestDir dir(m_card->path());
+    const QString temp = earlierBuild ? u".torvane-case-"_s + cutFrom : caseTemp(dir, cutFrom);
+    QVERIFY(temp.size() <= 255);
+    dir.createFile(temp, from.toUtf8());
+    dir.createFile(u"Rename.log"_s, logOf(dir.path(), {to + u'=' + from}));
+    const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+    QCOMPARE(undone.restored, QStringList{from});
+    QVERIFY(undone.left.isEmpty());
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(dir.entries(), QStringList{from});
+    QCOMPARE(dir.read(from), from.toUtf8());
 }
 
 void ExfatTest::storedNameIsTheCardsSpelling()
