@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     if (!runButton || !undoAction)
         qFatal("the window has no Command1 or no Undo action");
     const NameTable before(window.fileListing().names());
-    const NameTable after(window.preview().names());
+    const NameTable after(window.preview().newNames());
     if (before.size() != count || after.size() != count)
         qFatal("the window lists %lld files and previews %lld", qint64(before.size()),
                qint64(after.size()));
@@ -307,7 +307,7 @@ int main(int argc, char **argv)
     expectFolder(folder, before, "after the loops forward and back");
 
     window.setWorkingFolder();
-    if (!after.holds(window.preview().names()))
+    if (!after.holds(window.preview().newNames()))
         qFatal("the refreshed preview does not rename as the first run did");
     start = nowNs();
     runButton->click();

@@ -517,8 +517,7 @@ void Mainform::startUp()
     getFattr();
     Combo1->setCurrentIndex(0);
     applyFileType();
-    refreshListings();
-    getNfilename();
+    relist();
 }
 
 void Mainform::setWorkingFolder()
@@ -577,7 +576,7 @@ void Mainform::getFattr()
 
 void Mainform::applyFileType()
 {
-    applyType();
+    showFolderProblem(applyType());
 }
 
 FsResult Mainform::applyType()
@@ -693,12 +692,34 @@ void Mainform::selectNameRule(int index)
     getNfilename();
 }
 
-void Mainform::refreshListings()
+void Mainform::relist()
 {
-    m_fileListing.refresh();
-    m_typeListing.refresh();
-    m_logListing.refresh();
+    // What was made of the last reading goes first: at a million files the reading, the preview
+    // and the check each hold a hundred megabytes or more.
+    m_conflicts.reset();
+    m_conflictsSnapshot.reset();
+    m_lastPreview.reset();
+    m_preview->setRows({});
+    m_files->setNames({});
+    for (FolderListing *listing : {&m_fileListing, &m_typeListing, &m_logListing})
+        listing->refresh(nullptr);
+    // The three listings share one reading of the folder: right after a run the folder's time
+    // stamp is too recent for a reading to be reused, and each would read it again.
+    FsResult result;
+    const std::shared_ptr<const FolderSnapshot> snapshot =
+        m_cache->read(m_fileListing.folder(), &result);
+    for (FolderListing *listing : {&m_fileListing, &m_typeListing, &m_logListing})
+        listing->refresh(snapshot);
     m_files->setNames(m_fileListing.names());
+    getNfilename();
+    showFolderProblem(result);
+}
+
+void Mainform::showFolderProblem(const FsResult &result)
+{
+    m_folderProblem =
+        result ? QString() : Messages::folderNotOpened(m_fileListing.folder(), result);
+    showStatus();
 }
 
 void Mainform::openLinkRepair()
@@ -730,17 +751,17 @@ void Mainform::about()
 void Mainform::renameRun()
 {
     m_running = true;
+    // The run may make the check anew of its own reading: marks made meanwhile make it again.
+    m_conflictsSnapshot.reset();
     const RenameRunResult result =
         withProgress(this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
             return runRenames(m_fileListing.folder(), m_fileListing.names(), m_preview->rows(),
-                              logMode(), progress);
+                              logMode(), progress, {m_cache, m_conflicts.get()});
         });
     tell(Messages::renameRun(result));
     if (result.started) {
         letPendingEventsRun();
-        refreshListings();
-        letPendingEventsRun();
-        applyFileType();
+        relist();
     }
     m_running = false;
     // What the user asked for meanwhile runs now, on the renamed folder.
@@ -755,8 +776,7 @@ void Mainform::undoCommand()
             return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress);
         });
     tell(Messages::undo(result));
-    refreshListings();
-    getNfilename();
+    relist();
 }
 
 void Mainform::deleteLogs()

@@ -120,7 +120,10 @@ private:
     // Runs a command now, or after the rename run that is in progress.
     void command(const std::function<void()> &run);
     bool handleDrag(QEvent *event);
-    void refreshListings();
+    // Lists the folder anew after a change: the listings, the preview and its marks.
+    void relist();
+    // Tells in the status line why the folder could not be listed, or that it could.
+    void showFolderProblem(const FsResult &result);
     FsResult applyType();
     void keepPreviewInStep();
     // Marks the preview's rows that the run would refuse, and tells how many in the status line.

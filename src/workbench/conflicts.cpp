@@ -46,10 +46,21 @@ NameConflicts::NameConflicts(const QString &folder, const QStringList &files,
     reset(folder, files, others, listing, naming);
 }
 
+bool NameConflicts::madeOf(const QString &folder, const QStringList &files,
+                           const QStringList &others, const QStringList &listing) const
+{
+    const auto same = [](const QStringList &a, const QStringList &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    return m_folder == folder && same(m_files, files) && same(m_others, others) &&
+           same(m_listing, listing);
+}
+
 void NameConflicts::reset(const QString &folder, const QStringList &files,
                           const QStringList &others, const QStringList &listing,
                           const FolderNaming &naming)
 {
+    m_folder = folder;
     m_files = files;
     m_others = others;
     m_listing = listing;

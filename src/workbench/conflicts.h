@@ -50,6 +50,9 @@ public:
     void reset(const QString &folder, const QStringList &files, const QStringList &others,
                const QStringList &listing, const FolderNaming &naming);
 
+    // Whether the object is made of this reading and listing (the same lists, not copies).
+    bool madeOf(const QString &folder, const QStringList &files, const QStringList &others,
+                const QStringList &listing) const;
     const QStringList &listing() const { return m_listing; }
     const FolderNaming &naming() const { return m_naming; }
 
@@ -89,6 +92,7 @@ private:
     // What the check needs of a row's current name.
     void learnRow(qsizetype row, quint64 hash);
 
+    QString m_folder;
     QStringList m_files;
     QStringList m_others;
     QStringList m_listing;

@@ -103,6 +103,8 @@ std::shared_ptr<const FolderSnapshot> SnapshotCache::read(const QString &folder,
         *result = FsResult::success();
         return m_last;
     }
+    // The reading kept is of no more use: not kept meanwhile, it costs no memory beside the new.
+    m_last.reset();
     auto snapshot = readSnapshot(folder, result);
     // Keep it only when nothing changed while it was read.
     if (snapshot && stamp && folderStamp(folder) == stamp)
@@ -120,51 +122,63 @@ FolderListing::FolderListing(QString pattern, HiddenFiles hidden, NameFilter ext
 
 FsResult FolderListing::setFolder(const QString &folder)
 {
-    return read(cleanPath(folder), m_pattern, true);
+    return read(cleanPath(folder), true);
 }
 
 FsResult FolderListing::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
-    return read(m_folder, pattern, false);
+    return read(m_folder, false);
 }
 
 FsResult FolderListing::refresh()
 {
-    return read(m_folder, m_pattern, false);
+    return read(m_folder, false);
 }
 
-FsResult FolderListing::read(const QString &folder, const QString &pattern, bool keepOnFailure)
+void FolderListing::refresh(const std::shared_ptr<const FolderSnapshot> &snapshot)
+{
+    take(snapshot);
+}
+
+FsResult FolderListing::read(const QString &folder, bool keepOnFailure)
 {
     FsResult result;
     const auto snapshot = m_cache ? m_cache->read(folder, &result) : readSnapshot(folder, &result);
     if (!result.ok()) {
-        if (!keepOnFailure) {
-            m_names.clear();
-            m_undecodable = 0;
-            m_snapshot.reset();
-        }
+        if (!keepOnFailure)
+            take(nullptr);
         return result;
     }
     m_folder = folder;
+    take(snapshot);
+    return result;
+}
+
+void FolderListing::take(const std::shared_ptr<const FolderSnapshot> &snapshot)
+{
     m_snapshot = snapshot;
+    if (!snapshot) {
+        m_names.clear();
+        m_undecodable = 0;
+        return;
+    }
     m_undecodable = snapshot->undecodable;
     const bool everything =
-        (pattern == u"*" || pattern == u"*.*") && m_hidden == HiddenFiles::Include && !m_extra;
+        (m_pattern == u"*" || m_pattern == u"*.*") && m_hidden == HiddenFiles::Include && !m_extra;
     if (everything) {
         m_names = snapshot->names; // shared, not copied
-        return result;
+        return;
     }
     QStringList names;
     for (const QString &name : snapshot->names) {
         if (m_hidden == HiddenFiles::Exclude && isHiddenName(name))
             continue;
-        if (!wildcardMatch(pattern, name) || (m_extra && !m_extra(name)))
+        if (!wildcardMatch(m_pattern, name) || (m_extra && !m_extra(name)))
             continue;
         names.append(name);
     }
     m_names = std::move(names);
-    return result;
 }
 
 } // namespace torvane

@@ -66,6 +66,9 @@ public:
     FsResult setPattern(const QString &pattern);
     // Reads the folder again. On failure the listing is empty.
     FsResult refresh();
+    // Lists the folder anew from `snapshot`, a reading of it made just now (several listings
+    // refreshed together share one); a null one, of a failed reading, empties the listing.
+    void refresh(const std::shared_ptr<const FolderSnapshot> &snapshot);
 
     // The folder as a clean absolute path.
     const QString &folder() const { return m_folder; }
@@ -80,7 +83,8 @@ public:
     const std::shared_ptr<const FolderSnapshot> &snapshot() const { return m_snapshot; }
 
 private:
-    FsResult read(const QString &folder, const QString &pattern, bool keepOnFailure);
+    FsResult read(const QString &folder, bool keepOnFailure);
+    void take(const std::shared_ptr<const FolderSnapshot> &snapshot);
 
     QString m_folder;
     QString m_pattern;

@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/folderlisting.h"
 #include "workbench/renamerows.h"
 #include "workbench/runplan.h"
 
@@ -53,7 +54,8 @@ struct Batch
     bool entriesSafe() const { return written.write.ok() && synced.ok(); }
 };
 
-// A row of the run: the listed file's name beside its preview row.
+// A row of the run: the listed file's name beside its preview row. The lists are the run's own
+// (shared, not copied): the window may change its preview while the run lets events through.
 class Rows
 {
 public:
@@ -69,15 +71,16 @@ public:
     }
 
 private:
-    const QStringList &m_listing;
-    const QList<PreviewRow> &m_preview;
+    const QStringList m_listing;
+    const QList<PreviewRow> m_preview;
 };
 
 // What a run knows of its folder before the first rename: the folder's entries and the plan made
 // from them.
 struct Prepared
 {
-    QStringList entries;
+    QStringList files;
+    QStringList others;
     RunPlan plan;
 };
 
@@ -119,8 +122,8 @@ FsResult refusal(const RenameRowView &row, Conflict reason)
 class Planner
 {
 public:
-    Planner(const QString &folder, const Rows &rows, Prepared &prepared)
-        : m_folder(folder), m_rows(rows), m_plan(prepared.plan), m_entries(prepared.entries),
+    Planner(const QString &folder, const Rows &rows, const Prepared &prepared)
+        : m_folder(folder), m_rows(rows), m_prepared(prepared), m_plan(prepared.plan),
           m_left(size_t(rows.size()), false), m_inTemp(prepared.plan.cycleRows.size(), false),
           m_unclosed(prepared.plan.cycleRows.size())
     {}
@@ -262,17 +265,18 @@ private:
         if (m_created)
             return m_log->add(pairs, IniFile::Existing);
         IniBatch batch;
+        QStringList entries = m_prepared.files + m_prepared.others;
         for (int attempt = 0; attempt < logNameAttempts; ++attempt) {
             if (attempt > 0) {
-                const FolderSearch entries =
+                FolderSearch again =
                     searchFolder(m_folder, u"*"_s, HiddenFiles::Include, EntryKinds::All);
-                if (!entries.result)
-                    return {{IniWrite::Failed, entries.result},
+                if (!again.result)
+                    return {{IniWrite::Failed, again.result},
                             std::vector<IniWrite::Status>(pairs.size(), IniWrite::Failed),
                             std::vector<qsizetype>(pairs.size(), -1)};
-                m_entries = entries.names;
+                entries = std::move(again.names);
             }
-            m_log = std::make_unique<RenameLog>(joinPath(m_folder, newLogName(m_entries)));
+            m_log = std::make_unique<RenameLog>(joinPath(m_folder, newLogName(entries)));
             batch = m_log->add(pairs, IniFile::New);
             if (batch.write.status != IniWrite::FileExists)
                 break;
@@ -285,8 +289,8 @@ private:
 
     QString m_folder;
     const Rows &m_rows;
+    const Prepared &m_prepared;
     const RunPlan &m_plan;
-    QStringList &m_entries;
     std::unique_ptr<RenameLog> m_log;
     bool m_created = false;
     // As it will be once the planned renames are done: which rows' files have left their former
@@ -306,22 +310,45 @@ public:
 
     // Reads the folder and plans the run from it; the rows the plan refuses are reported. Returns
     // whether there is anything to rename.
-    bool prepare(LogMode log)
+    bool prepare(LogMode log, const RunReuse &reuse)
     {
         qsizetype first = 0;
         while (first < m_rows.size() && !needsRename(m_rows[first]))
             ++first;
         if (first == m_rows.size())
             return false;
-        FolderSearch entries = searchFolder(m_dir, u"*"_s, HiddenFiles::Include);
-        if (!entries.result) {
-            m_out.stoppedBy = RenameFailure{m_rows[first].formerName, entries.result};
+        FsResult read;
+        FolderNaming naming;
+        if (reuse.cache) {
+            const auto reading = reuse.cache->read(m_dir, &read);
+            if (reading) {
+                m_prepared.files = reading->names;
+                m_prepared.others = reading->others;
+                naming = reading->naming;
+            }
+        } else {
+            FolderSearch entries = searchFolder(m_dir, u"*"_s, HiddenFiles::Include);
+            read = entries.result;
+            m_prepared.files = std::move(entries.names);
+            m_prepared.others = std::move(entries.others);
+            naming = folderNaming(m_dir, m_prepared.files);
+        }
+        if (!read) {
+            m_out.stoppedBy = RenameFailure{m_rows[first].formerName, read};
             return false;
         }
-        const FolderNaming naming = folderNaming(m_dir, entries.names);
-        m_prepared.plan = planRun(m_dir, m_rows.listing(), m_rows.preview(), entries.names,
-                                  entries.others, naming, log);
-        m_prepared.entries = std::move(entries.names) + std::move(entries.others);
+        const auto plan = [&](NameConflicts &conflicts) {
+            if (!conflicts.madeOf(m_dir, m_prepared.files, m_prepared.others, m_rows.listing()))
+                conflicts.reset(m_dir, m_prepared.files, m_prepared.others, m_rows.listing(),
+                                naming);
+            return planRun(conflicts, m_rows.preview(), log);
+        };
+        if (reuse.conflicts) {
+            m_prepared.plan = plan(*reuse.conflicts);
+        } else {
+            NameConflicts conflicts(m_dir, {}, {}, {}, naming);
+            m_prepared.plan = plan(conflicts);
+        }
         for (const MarkedRow &m : m_prepared.plan.marks.marked) {
             if (refuses(m.conflict.reason))
                 fail(m_rows[m.row], refusal(m_rows[m.row], m.conflict.reason));
@@ -576,7 +603,7 @@ bool isCycleTempName(QStringView name)
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log,
-                           const RunProgress &progress)
+                           const RunProgress &progress, const RunReuse &reuse)
 {
     if (listing.size() != preview.size())
         return {};
@@ -584,7 +611,7 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
     out.started = true;
     const Rows rows(listing, preview);
     Run run(cleanPath(folder), rows, progress, out);
-    if (!run.prepare(log))
+    if (!run.prepare(log, reuse))
         return out;
     if (log == LogMode::On)
         run.withLog();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace torvane {
@@ -53,11 +54,24 @@ struct [[nodiscard]] RenameRunResult
     FsResult logSync; // whether the log reached the disk at the end
 };
 
+class NameConflicts;
+class SnapshotCache;
+
+// What a run may take over from the window that shows its preview.
+struct RunReuse
+{
+    // Readings of the folder: the preview's, while the folder is unchanged since.
+    std::shared_ptr<SnapshotCache> cache;
+    // The preview's conflict check. Made of that reading and the run's listing, the plan uses
+    // it as it is; else it is made anew of the run's reading, in the memory it has.
+    NameConflicts *conflicts = nullptr;
+};
+
 // Renames each ticked file of `listing` to the new name of the preview row at the same place.
 // Does nothing when the two differ in length.
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log,
-                           const RunProgress &progress = {});
+                           const RunProgress &progress = {}, const RunReuse &reuse = {});
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
 // A row whose new name another ticked row's file has is renamed once that file has moved away;

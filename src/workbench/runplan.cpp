@@ -24,12 +24,10 @@ QSet<QString> tempNamesGiven(const QList<PreviewRow> &rows, const std::vector<bo
 
 } // namespace
 
-RunPlan planRun(const QString &folder, const QStringList &listing, const QList<PreviewRow> &rows,
-                const QStringList &files, const QStringList &others, const FolderNaming &naming,
-                LogMode log)
+RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log)
 {
+    const QStringList &listing = conflicts.listing();
     const qsizetype n = std::min(listing.size(), rows.size());
-    NameConflicts conflicts(folder, files, others, listing, naming);
     RunPlan plan;
     plan.marks = conflicts.check(rows, log);
     std::vector<bool> carried(size_t(n), false);

@@ -44,11 +44,9 @@ struct RunPlan
     ConflictMarks marks;
 };
 
-// Plans renaming each ticked row's file of `folder` (`listing`, the files' names, beside `rows`,
-// their preview rows), whose entries are `files` and `others` (folders and links), named as
-// `naming` says. A row whose file is not among the entries is refused as Missing.
-RunPlan planRun(const QString &folder, const QStringList &listing, const QList<PreviewRow> &rows,
-                const QStringList &files, const QStringList &others, const FolderNaming &naming,
-                LogMode log);
+// Plans renaming each ticked row's file: `rows` are the preview rows of the listing `conflicts`
+// is made of, with the reading of the folder it is made of. A row whose file is not among the
+// entries is refused as Missing. Checks `rows` with `conflicts`, whose table it uses.
+RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log);
 
 } // namespace torvane

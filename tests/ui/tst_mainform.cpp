@@ -42,6 +42,7 @@ private Q_SLOTS:
     void startFolder();
     void folderAccessError_data();
     void folderAccessError();
+    void folderGoneWhenListedAgain();
     void ruleBoxesTakeEffectOnEnterOrLeaving_data();
     void ruleBoxesTakeEffectOnEnterOrLeaving();
     void recomputeTicksEveryRow();
@@ -256,6 +257,30 @@ void MainformTest::folderAccessError()
     QCOMPARE(w.fileListing().folder(), dir.filePath(u"shown"_s));
     QCOMPARE(previewNames(w), QStringList{u"A.Txt"_s});
     QCOMPARE(shell.messages, QStringList());
+}
+
+void MainformTest::folderGoneWhenListedAgain()
+{
+    // After a run or an undo the lists are made anew; a folder gone meanwhile empties them and
+    // the status line says why.
+    TestDir dir;
+    dir.createFile(u"shown/a.txt"_s);
+    FakeShell shell;
+    Mainform w(shell);
+    openFolder(w, dir.filePath(u"shown"_s));
+    QTest::mouseClick(control<QPushButton>(w, u"Command1"_s), Qt::LeftButton);
+    QVERIFY(dir.exists(u"shown/A.Txt"_s) && dir.exists(u"shown/Rename.log"_s));
+    QVERIFY(QDir(dir.filePath(u"shown"_s)).removeRecursively());
+    control<QAction>(w, u"Undo"_s)->trigger();
+    QCOMPARE(previewNames(w), QStringList());
+    QCOMPARE(w.fileListing().names(), QStringList());
+    QVERIFY2(w.statusText().startsWith(u"フォルダー「"_s + dir.filePath(u"shown"_s)),
+             qPrintable(w.statusText()));
+    // Back, it lists again.
+    dir.createFile(u"shown/b.txt"_s);
+    openFolder(w, dir.filePath(u"shown"_s));
+    QCOMPARE(previewNames(w), QStringList{u"B.Txt"_s});
+    QCOMPARE(w.statusText(), QString());
 }
 
 void MainformTest::ruleBoxesTakeEffectOnEnterOrLeaving_data()

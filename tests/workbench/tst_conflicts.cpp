@@ -455,8 +455,10 @@ void ConflictsTest::planCarriesOutExactlyTheUnmarkedRows()
             shown += u"%1 > %2%3; "_s.arg(listing[i], newNames[i],
                                           ticked[size_t(i)] ? u""_s : u" (unticked)"_s);
         }
-        const RunPlan plan =
-            planRun(folder, listing, rowsOf(newNames, ticked), listing, others, naming, log);
+        // The run plans with the preview's object where it may: checked before, it must plan
+        // as a fresh one does.
+        NameConflicts fresh(folder, listing, others, listing, naming);
+        const RunPlan plan = planRun(round % 2 ? conflicts : fresh, rowsOf(newNames, ticked), log);
         QCOMPARE(described(plan.marks), described(marks));
 
         QHash<QString, QString> names; // the folder as it compares names, to each exact name
