@@ -11,9 +11,9 @@
 //           preview; beside a plain renameat2(RENAME_NOREPLACE) loop doing the same renames
 //           back, three times. Ratio of the best of each.
 //   memory  peak (VmHWM) and now (VmRSS) before the first window and once the timed windows
-//           are closed; then, the peak started anew, of the window under test after opening,
-//           after the first run and after the undo. The bench's own table of the renames is
-//           resident from the opening on.
+//           are closed and their heap handed back; then, the peak started anew, of the window
+//           under test after opening, after the first run and after the undo. The bench's own
+//           table of the renames is resident from the opening on.
 // Order: 5 opens; open the window for the runs; run; loop back (the log removed by hand); loop
 // forward; loop back; refresh; run; undo (which removes the log); loop forward; loop back.
 //
@@ -42,6 +42,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -258,7 +259,9 @@ int main(int argc, char **argv)
     std::printf("memory:\n");
     printMemory("before any window", startRss, startPeak);
     printMemory("timed windows closed");
-    // From here the peak is the window under test's, with what the timed windows left resident.
+    // The heap they freed goes back, so that the window under test starts as in a new process.
+    malloc_trim(0);
+    printMemory("their heap handed back");
     if (resetPeak())
         std::printf("  peak started anew here\n");
     else
@@ -277,9 +280,9 @@ int main(int argc, char **argv)
     if (before.size() != count || after.size() != count)
         qFatal("the window lists %lld files and previews %lld", qint64(before.size()),
                qint64(after.size()));
-    printMemory("after opening");
-    std::printf("  (from here they include the bench's table of the renames: %.1f MB)\n",
+    std::printf("  (the bench's table of the renames, %.1f MB, is resident from here on)\n",
                 before.megabytes() + after.megabytes());
+    printMemory("after opening");
 
     // The run leaves the renamed files and its log: count + 1 rows once refreshed.
     const auto runDone = [&window, count] {
