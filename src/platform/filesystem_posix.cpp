@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -391,6 +392,10 @@ FolderNaming folderNaming(const QString &folder, const QStringList &entryNames)
         default:
             break;
         }
+        // Where units are counted, the bytes the file system reports bound nothing: 255 units
+        // of kanji are 765 bytes in UTF-8 (a unit takes three bytes at most, a pair four).
+        if (naming.maxNameUnits > 0)
+            naming.maxNameBytes = std::max(naming.maxNameBytes, 3 * naming.maxNameUnits);
     }
     if (naming.foldsCase)
         return naming;

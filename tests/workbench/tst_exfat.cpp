@@ -342,10 +342,7 @@ void ExfatTest::caseOnlyRenameOfLongNames()
     QVERIFY(renameInFolder(dir.path(), to, from).ok());
     QCOMPARE(dir.entries(), QStringList{from});
 
-    // A run and its undo pass through it too. The run holds names on exfat-fuse to the 255
-    // bytes that its file system reports.
-    if (QFile::encodeName(to).size() > 255)
-        return;
+    // A run and its undo pass through it too: the card counts units, whatever the bytes.
     const RenameRunResult run = runRenames(dir.path(), {{from, to, true}}, LogMode::On);
     QCOMPARE(failedNames(run), QStringList());
     QCOMPARE(run.renamed, QStringList{from});
