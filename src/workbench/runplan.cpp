@@ -48,7 +48,7 @@ RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode
         plan.marks.marked = std::move(marked);
     }
     for (const MarkedRow &m : plan.marks.marked) {
-        if (m.conflict.reason != Conflict::Hidden)
+        if (refuses(m.conflict.reason))
             carried[size_t(m.row)] = false;
     }
 
