@@ -359,17 +359,23 @@ std::optional<QString> ProfileText::value(Found at) const
 std::vector<ProfileText::Pair> ProfileText::entries(QStringView sectionName) const
 {
     std::vector<Pair> out;
+    forEachEntry(sectionName, [&out](Pair &&pair) { out.push_back(std::move(pair)); });
+    return out;
+}
+
+void ProfileText::forEachEntry(QStringView sectionName,
+                               const std::function<void(Pair &&)> &each) const
+{
     const qsizetype si = findSection(sectionName);
     if (si < 0)
-        return out;
+        return;
     const Section &section = m_sections[size_t(si)];
     for (qsizetype i = 0; i < qsizetype(section.entries.size()); ++i) {
         auto key = m_codec.decode(keyBytes(section.entries[size_t(i)]));
         auto text = value(Found{si, i});
         if (key && text)
-            out.push_back(Pair{Found{si, i}, std::move(*key), std::move(*text)});
+            each(Pair{Found{si, i}, std::move(*key), std::move(*text)});
     }
-    return out;
 }
 
 qsizetype ProfileText::entryCount(QStringView sectionName) const

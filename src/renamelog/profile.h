@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
         QString value;
     };
     std::vector<Pair> entries(QStringView section) const;
+    // The same, one at a time: a log of a million entries is not held twice.
+    void forEachEntry(QStringView section, const std::function<void(Pair &&)> &each) const;
     qsizetype entryCount(QStringView section) const;
     // The place of the first section of that name, or -1.
     qsizetype sectionIndex(QStringView section) const { return findSection(section); }

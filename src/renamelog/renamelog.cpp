@@ -259,12 +259,18 @@ IniRead RenameLog::read(const QString &key, QStringView section)
 std::vector<IniPair> RenameLog::entries(QStringView section)
 {
     std::vector<IniPair> out;
+    forEachEntry([&out](IniPair &&pair) { out.push_back(std::move(pair)); }, section);
+    return out;
+}
+
+void RenameLog::forEachEntry(const std::function<void(IniPair &&)> &each, QStringView section)
+{
     bool nothing = false;
     if (!load(false, &nothing))
-        return out;
-    for (auto &pair : m_text->entries(section))
-        out.push_back(IniPair{pair.at.entry, std::move(pair.key), std::move(pair.value)});
-    return out;
+        return;
+    m_text->forEachEntry(section, [&each](ProfileText::Pair &&pair) {
+        each(IniPair{pair.at.entry, std::move(pair.key), std::move(pair.value)});
+    });
 }
 
 IniSection RenameLog::summary(QStringView section)

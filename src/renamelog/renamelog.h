@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,9 @@ public:
     IniRead read(const QString &key, QStringView section = renamesSection);
     // Every entry that is valid text, in file order.
     std::vector<IniPair> entries(QStringView section = renamesSection);
+    // The same, one at a time.
+    void forEachEntry(const std::function<void(IniPair &&)> &each,
+                      QStringView section = renamesSection);
     IniSection summary(QStringView section = renamesSection);
 
     // Writes one entry; a key that exists gets the new value.

@@ -751,15 +751,20 @@ void Mainform::about()
 void Mainform::renameRun()
 {
     m_running = true;
-    // The run may make the check anew of its own reading: marks made meanwhile make it again.
+    // The run plans with the check and lets it go; marks made meanwhile make one anew.
     m_conflictsSnapshot.reset();
-    const RenameRunResult result =
-        withProgress(this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
-            return runRenames(m_fileListing.folder(), m_fileListing.names(), m_preview->rows(),
-                              logMode(), progress, {m_cache, m_conflicts.get()});
-        });
-    tell(Messages::renameRun(result));
-    if (result.started) {
+    bool started = false;
+    {
+        // The result names every file renamed: gone before the folder is listed again.
+        const RenameRunResult result = withProgress(
+            this, tr("ファイルの名前を変えています…"), [&](const RunProgress &progress) {
+                return runRenames(m_fileListing.folder(), m_fileListing.names(), m_preview->rows(),
+                                  logMode(), progress, {m_cache, std::move(m_conflicts)});
+            });
+        tell(Messages::renameRun(result));
+        started = result.started;
+    }
+    if (started) {
         letPendingEventsRun();
         relist();
     }
@@ -771,11 +776,10 @@ void Mainform::renameRun()
 
 void Mainform::undoCommand()
 {
-    const UndoResult result =
+    tell(Messages::undo(
         withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
             return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress);
-        });
-    tell(Messages::undo(result));
+        })));
     relist();
 }
 

@@ -310,7 +310,7 @@ public:
 
     // Reads the folder and plans the run from it; the rows the plan refuses are reported. Returns
     // whether there is anything to rename.
-    bool prepare(LogMode log, const RunReuse &reuse)
+    bool prepare(LogMode log, RunReuse &reuse)
     {
         qsizetype first = 0;
         while (first < m_rows.size() && !needsRename(m_rows[first]))
@@ -345,6 +345,7 @@ public:
         };
         if (reuse.conflicts) {
             m_prepared.plan = plan(*reuse.conflicts);
+            reuse.conflicts.reset();
         } else {
             NameConflicts conflicts(m_dir, {}, {}, {}, naming);
             m_prepared.plan = plan(conflicts);
@@ -587,6 +588,13 @@ private:
 
 } // namespace
 
+RunReuse::RunReuse() = default;
+RunReuse::RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check)
+    : cache(std::move(readings)), conflicts(std::move(check))
+{}
+RunReuse::RunReuse(RunReuse &&) noexcept = default;
+RunReuse::~RunReuse() = default;
+
 QString cycleTempName(qsizetype n)
 {
     return cycleTempPrefix + QString::number(n);
@@ -603,7 +611,7 @@ bool isCycleTempName(QStringView name)
 
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log,
-                           const RunProgress &progress, const RunReuse &reuse)
+                           const RunProgress &progress, RunReuse reuse)
 {
     if (listing.size() != preview.size())
         return {};

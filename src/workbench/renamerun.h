@@ -60,18 +60,24 @@ class SnapshotCache;
 // What a run may take over from the window that shows its preview.
 struct RunReuse
 {
+    RunReuse();
+    RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check);
+    RunReuse(RunReuse &&) noexcept;
+    ~RunReuse();
+
     // Readings of the folder: the preview's, while the folder is unchanged since.
     std::shared_ptr<SnapshotCache> cache;
     // The preview's conflict check. Made of that reading and the run's listing, the plan uses
-    // it as it is; else it is made anew of the run's reading, in the memory it has.
-    NameConflicts *conflicts = nullptr;
+    // it as it is; else it is made anew of the run's reading, in the memory it has. Let go once
+    // the run is planned: at a million files it holds some 80 MB.
+    std::unique_ptr<NameConflicts> conflicts;
 };
 
 // Renames each ticked file of `listing` to the new name of the preview row at the same place.
 // Does nothing when the two differ in length.
 RenameRunResult runRenames(const QString &folder, const QStringList &listing,
                            const QList<PreviewRow> &preview, LogMode log,
-                           const RunProgress &progress = {}, const RunReuse &reuse = {});
+                           const RunProgress &progress = {}, RunReuse reuse = {});
 
 // Renames each ticked row's file in `folder` (a clean absolute path), never replacing a file.
 // A row whose new name another ticked row's file has is renamed once that file has moved away;

@@ -150,7 +150,10 @@ public:
     EntryMatcher(RenameLog &file, const QString &dir, qsizetype entries, Ledger &ledger)
         : m_file(file), m_dir(dir), m_inFolder(dir), m_placed(size_t(entries), false),
           m_ledger(ledger)
-    {}
+    {
+        // Grown step by step, the steps of a million entries would pass through twice the room.
+        m_steps.reserve(size_t(entries));
+    }
 
     // Fails only when the log cannot be read.
     FsResult match(const QStringList &names, const QSet<QString> &files)
@@ -169,20 +172,24 @@ public:
 private:
     void matchKeys(const QSet<QString> &files)
     {
-        for (IniPair &pair : m_file.entries()) {
+        m_file.forEachEntry([&](IniPair &&pair) {
             const auto name = nameIn(m_inFolder, pair.key);
             const auto former = nameIn(m_inFolder, pair.value);
             if (!name || !former) {
                 m_unplaced.push_back(std::move(pair));
-                continue;
+                return;
             }
             m_placed[size_t(pair.entry)] = true;
             // With one key twice, the first answers for it; the others were never the run's.
             if (m_keys.contains(*name))
-                continue;
-            m_keys.insert(*name);
-            m_steps.push_back({*name, *former, pair.entry, files.contains(*name)});
-        }
+                return;
+            // The folder's own text of the name, where it has the file: not held twice.
+            const auto file = files.constFind(*name);
+            const bool present = file != files.cend();
+            const QString &key = present ? *file : *name;
+            m_keys.insert(key);
+            m_steps.push_back({key, *former, pair.entry, present});
+        });
     }
 
     FsResult lookUpNames(const QStringList &names)
