@@ -58,33 +58,41 @@ bool listingOrder(const QString &a, const QString &b)
 void sortListing(QStringList &names)
 {
     // Fold each name once. The first eight folded units are kept inline as two numbers, so most
-    // comparisons never touch the strings themselves.
+    // comparisons never touch the strings themselves. A name that folding leaves as it is (most
+    // are) is its own key: a million keys of their own would double the names' memory.
     struct Keyed
     {
         quint64 head[2];
-        QString key;
+        QString folded; // null where the name is its own folded form
         qsizetype index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
-        Keyed entry{{0, 0}, QString(name.size(), Qt::Uninitialized), i};
-        QChar *dst = entry.key.data();
+        Keyed entry{{0, 0}, QString(), i};
         for (qsizetype j = 0; j < name.size(); ++j) {
             const char16_t unit = foldedUnit(name.at(j).unicode());
-            dst[j] = QChar(unit);
+            if (unit != name.at(j).unicode() && entry.folded.isNull()) {
+                entry.folded = name;
+                entry.folded.detach();
+            }
+            if (!entry.folded.isNull())
+                entry.folded[j] = QChar(unit);
             if (j < 8)
                 entry.head[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
         }
         keyed.push_back(std::move(entry));
     }
+    const auto key = [&](const Keyed &k) {
+        return QStringView(k.folded.isNull() ? names.at(k.index) : k.folded);
+    };
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         if (a.head[0] != b.head[0])
             return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1];
-        if (const int c = QStringView(a.key).compare(QStringView(b.key)); c != 0)
+        if (const int c = key(a).compare(key(b)); c != 0)
             return c < 0;
         return names.at(a.index) < names.at(b.index);
     });
