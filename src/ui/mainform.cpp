@@ -603,6 +603,8 @@ void Mainform::getNfilename()
         m_preview->tickAll();
     } else {
         m_lastPreview = PreviewInputs{files, rule, extension, texts};
+        // The old rows go before the new are made: a million of them hold some 100 MB.
+        m_preview->setRows({});
         m_preview->setRows(previewRows(files, rule, extension, texts));
     }
     markConflicts();

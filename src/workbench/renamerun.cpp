@@ -308,8 +308,9 @@ public:
         : m_dir(folder), m_rows(rows), m_progress(progress), m_out(out)
     {}
 
-    // Reads the folder and plans the run from it; the rows the plan refuses are reported. Returns
-    // whether there is anything to rename.
+    // Reads the folder (or takes the preview's reading, while the folder is unchanged) and plans
+    // the run from it; the rows the plan refuses are reported. Returns whether there is anything
+    // to rename.
     bool prepare(LogMode log, RunReuse &reuse)
     {
         qsizetype first = 0;
