@@ -616,23 +616,18 @@ void Mainform::markConflicts()
     const std::shared_ptr<const FolderSnapshot> &snapshot = m_fileListing.snapshot();
     const QStringList &files = m_fileListing.names();
     if (!snapshot || m_preview->rowCount() != files.size()) {
-        m_conflictsSnapshot.reset();
         m_preview->setMarks({});
         m_conflictCount.clear();
         showStatus();
         return;
     }
-    if (!m_conflicts) {
-        m_conflicts = std::make_unique<NameConflicts>(m_fileListing.folder(), snapshot->names,
-                                                      snapshot->others, files, snapshot->naming);
-        m_conflictsSnapshot = snapshot;
-    } else if (m_conflictsSnapshot != snapshot ||
-               m_conflicts->listing().constData() != files.constData() ||
-               m_conflicts->listing().size() != files.size()) {
-        m_conflicts->reset(m_fileListing.folder(), snapshot->names, snapshot->others, files,
-                           snapshot->naming);
-        m_conflictsSnapshot = snapshot;
-    }
+    // The check holds the lists it is made of, so the same lists are the same reading.
+    const QString &folder = m_fileListing.folder();
+    if (!m_conflicts)
+        m_conflicts = std::make_unique<NameConflicts>(folder, snapshot->names, snapshot->others,
+                                                      files, snapshot->naming);
+    else if (!m_conflicts->madeOf(folder, snapshot->names, snapshot->others, files))
+        m_conflicts->reset(folder, snapshot->names, snapshot->others, files, snapshot->naming);
     const ConflictMarks marks = m_conflicts->check(m_preview->rows(), logMode());
     m_conflictCount = Messages::conflictCount(marks.refused());
     showStatus();
@@ -699,7 +694,6 @@ void Mainform::relist()
     // What was made of the last reading goes first: at a million files the reading, the preview
     // and the check each hold a hundred megabytes or more.
     m_conflicts.reset();
-    m_conflictsSnapshot.reset();
     m_lastPreview.reset();
     m_preview->setRows({});
     m_files->setNames({});
@@ -754,7 +748,6 @@ void Mainform::renameRun()
 {
     m_running = true;
     // The run plans with the check and lets it go; marks made meanwhile make one anew.
-    m_conflictsSnapshot.reset();
     bool started = false;
     {
         // The result names every file renamed: gone before the folder is listed again.

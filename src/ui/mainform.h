@@ -179,7 +179,6 @@ private:
     QString m_conflictCount;
     // The folder's names for the conflict check, made for one reading and one listing.
     std::unique_ptr<NameConflicts> m_conflicts;
-    std::shared_ptr<const FolderSnapshot> m_conflictsSnapshot;
     QButtonGroup *m_nameRules = nullptr;
     QButtonGroup *m_extensionRules = nullptr;
     bool m_running = false;
