@@ -771,6 +771,9 @@ void Mainform::renameRun()
 
 void Mainform::undoCommand()
 {
+    // The check is made anew after the undo: its tables need not wait through it. The marks it
+    // made stay shown meanwhile.
+    m_conflicts.reset();
     tell(Messages::undo(
         withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
             return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress);
