@@ -1,5 +1,6 @@
 #include "support/privileges.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -15,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Bytes of a literal that holds NULs.
-template<size_t N> QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
-
 // Every file (the logs aside) is back under the name it holds.
 bool allBack(const TestDir &dir, const QString &sub = {})
 {
@@ -32,20 +27,6 @@ bool allBack(const TestDir &dir, const QString &sub = {})
             return false;
     }
     return true;
-}
-
-// "[renames]" and one line per "new=former" pair, the names taken in `folder`.
-QByteArray logOf(const QString &folder, const QStringList &pairs)
-{
-    QByteArray out = "[renames]\r\n";
-    for (const QString &pair : pairs) {
-        const QString newName = pair.section(u'=', 0, 0);
-        const QString former = pair.section(u'=', 1);
-        out += (folder + u'/' + newName + u'=' +
-                (former.startsWith(u'/') ? former : folder + u'/' + former) + u"\r\n")
-                   .toUtf8();
-    }
-    return out;
 }
 
 // Whether the window has anything to tell the user after this undo.
