@@ -4,7 +4,6 @@
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -15,80 +14,6 @@ namespace torvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Other spellings of one folder (through a link, in another letter case where the file system
-// ignores it), compared with it by identity as Undo finds its folder.
-class SameFolder
-{
-public:
-    explicit SameFolder(const QString &folder) : m_folder(cleanPath(folder))
-    {
-        const auto given = folderStamp(folder);
-        const auto clean = folderStamp(m_folder);
-        if (given)
-            m_id = {given->device, given->inode};
-        // Only a clean path that is the folder itself can be compared piece by piece.
-        m_piecewise =
-            given && clean && given->device == clean->device && given->inode == clean->inode;
-    }
-
-    bool operator()(const QString &spelling)
-    {
-        if (spelling == m_folder)
-            return true;
-        const auto known = m_seen.constFind(spelling);
-        if (known != m_seen.cend())
-            return *known;
-        const auto stamp = folderStamp(spelling);
-        const bool same = m_id && stamp && m_id->first == stamp->device &&
-                          (m_id->second == stamp->inode || sameInAnotherCase(spelling));
-        m_seen.insert(spelling, same);
-        return same;
-    }
-
-private:
-    // FUSE file systems like exfat-fuse number each spelling of a name apart. There a piece of
-    // the path in another letter case is the same entry when one of the two spellings is no entry
-    // of the folder above it: the file system found it by folding its case.
-    bool sameInAnotherCase(const QString &spelling) const
-    {
-        if (!m_piecewise || spelling.size() != m_folder.size() ||
-            spelling.compare(m_folder, Qt::CaseInsensitive) != 0)
-            return false;
-        const QStringList ours = m_folder.split(u'/', Qt::SkipEmptyParts);
-        const QStringList theirs = spelling.split(u'/', Qt::SkipEmptyParts);
-        if (ours.size() != theirs.size())
-            return false;
-        QString above = u"/"_s;
-        for (qsizetype i = 0; i < ours.size(); ++i) {
-            const QString here = joinPath(above, ours[i]);
-            if (ours[i] != theirs[i]) {
-                const auto a = folderStamp(here);
-                const auto b = folderStamp(joinPath(above, theirs[i]));
-                if (!a || !b || a->device != b->device)
-                    return false;
-                if (a->inode != b->inode) {
-                    const FolderSearch entries =
-                        searchFolder(above, u"*"_s, HiddenFiles::Include, EntryKinds::All);
-                    if (!entries.result)
-                        return false;
-                    const auto holds = [&](const QString &name) {
-                        return entries.names.contains(name) || entries.others.contains(name);
-                    };
-                    if (holds(ours[i]) && holds(theirs[i]))
-                        return false; // two entries: two folders
-                }
-            }
-            above = here;
-        }
-        return true;
-    }
-
-    QString m_folder;
-    std::optional<std::pair<quint64, quint64>> m_id;
-    bool m_piecewise = false;
-    QHash<QString, bool> m_seen;
-};
 
 // The spellings of `folder` other than its own that the log's keys are written in, in the order
 // they first occur. A run writes each entry's key and value through one spelling of its folder.

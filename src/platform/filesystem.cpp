@@ -118,4 +118,65 @@ FsResult renameInFolder(const QString &folder, const QString &fromName, const QS
     return renameFile(joinPath(folder, fromName), joinPath(folder, toName));
 }
 
+SameFolder::SameFolder(const QString &folder) : m_folder(cleanPath(folder))
+{
+    const auto given = folderStamp(folder);
+    const auto clean = folderStamp(m_folder);
+    if (given)
+        m_id = {given->device, given->inode};
+    // Only a clean path that is the folder itself can be compared piece by piece.
+    m_piecewise = given && clean && given->device == clean->device && given->inode == clean->inode;
+}
+
+bool SameFolder::operator()(const QString &spelling)
+{
+    if (spelling == m_folder)
+        return true;
+    const auto known = m_seen.constFind(spelling);
+    if (known != m_seen.cend())
+        return *known;
+    const auto stamp = folderStamp(spelling);
+    const bool same = m_id && stamp && m_id->first == stamp->device &&
+                      (m_id->second == stamp->inode || sameInAnotherCase(spelling));
+    m_seen.insert(spelling, same);
+    return same;
+}
+
+// FUSE file systems like exfat-fuse number each spelling of a name apart. There a piece of the
+// path in another letter case is the same entry when one of the two spellings is no entry of the
+// folder above it: the file system found it by folding its case.
+bool SameFolder::sameInAnotherCase(const QString &spelling) const
+{
+    if (!m_piecewise || spelling.size() != m_folder.size() ||
+        spelling.compare(m_folder, Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList ours = m_folder.split(u'/', Qt::SkipEmptyParts);
+    const QStringList theirs = spelling.split(u'/', Qt::SkipEmptyParts);
+    if (ours.size() != theirs.size())
+        return false;
+    QString above = QStringLiteral("/");
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const QString here = joinPath(above, ours[i]);
+        if (ours[i] != theirs[i]) {
+            const auto a = folderStamp(here);
+            const auto b = folderStamp(joinPath(above, theirs[i]));
+            if (!a || !b || a->device != b->device)
+                return false;
+            if (a->inode != b->inode) {
+                const FolderSearch entries =
+                    searchFolder(above, QStringLiteral("*"), HiddenFiles::Include, EntryKinds::All);
+                if (!entries.result)
+                    return false;
+                const auto holds = [&](const QString &name) {
+                    return entries.names.contains(name) || entries.others.contains(name);
+                };
+                if (holds(ours[i]) && holds(theirs[i]))
+                    return false; // two entries: two folders
+            }
+        }
+        above = here;
+    }
+    return true;
+}
+
 } // namespace torvane

@@ -2,10 +2,12 @@
 
 #include "platform/wildcard.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // File-system primitives. The one place that knows the operating system; everything above it
 // works with clean absolute paths using "/" and with FsResult values.
@@ -72,6 +74,27 @@ struct FolderStamp
     bool operator==(const FolderStamp &) const = default;
 };
 std::optional<FolderStamp> folderStamp(const QString &folder);
+
+// Whether paths name one folder, told by identity: through a link to it, or in another letter
+// case where the file system ignores case. Answers are kept, so ask one object many times.
+class SameFolder
+{
+public:
+    explicit SameFolder(const QString &folder);
+
+    // The folder as a clean path.
+    const QString &folder() const { return m_folder; }
+    // Whether `spelling`, a clean path, names the folder.
+    bool operator()(const QString &spelling);
+
+private:
+    bool sameInAnotherCase(const QString &spelling) const;
+
+    QString m_folder;
+    std::optional<std::pair<quint64, quint64>> m_id;
+    bool m_piecewise = false;
+    QHash<QString, bool> m_seen;
+};
 
 // Nanoseconds since the epoch on the clock that file times use.
 qint64 wallClockNs();

@@ -86,38 +86,6 @@ private:
     std::vector<qsizetype> m_cut;
 };
 
-// The folders that the log's paths name, compared with the undo's folder by identity, so that a
-// run through a link to the folder is undone through the folder's own path and the other way.
-class SameFolder
-{
-public:
-    explicit SameFolder(const QString &folder) : m_folder(folder)
-    {
-        if (const auto stamp = folderStamp(folder))
-            m_id = {stamp->device, stamp->inode};
-    }
-
-    const QString &folder() const { return m_folder; }
-
-    bool operator()(const QString &spelling)
-    {
-        if (spelling == m_folder)
-            return true;
-        const auto known = m_seen.constFind(spelling);
-        if (known != m_seen.cend())
-            return *known;
-        const auto stamp = folderStamp(spelling);
-        const bool same = m_id && stamp && *m_id == std::pair(stamp->device, stamp->inode);
-        m_seen.insert(spelling, same);
-        return same;
-    }
-
-private:
-    QString m_folder;
-    std::optional<std::pair<quint64, quint64>> m_id;
-    QHash<QString, bool> m_seen;
-};
-
 // The bare name of a logged path when it lies directly in the folder; a log is a file anyone
 // can put in a folder, so it must not move files anywhere else.
 std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void linkRepairFollowsCaseChanges();
     void linkRepairThroughTheFolderInAnotherCase_data();
     void linkRepairThroughTheFolderInAnotherCase();
+    void undoThroughTheFolderInAnotherCase_data();
+    void undoThroughTheFolderInAnotherCase();
 
 private:
     std::unique_ptr<ExfatMount> m_card;
@@ -456,6 +458,31 @@ void ExfatTest::linkRepairThroughTheFolderInAnotherCase()
     QVERIFY(fixed.ok());
     QCOMPARE(fixed.hits, 1);
     QCOMPARE(dir.read(u"page.html"_s), "<img src=\"Pics/Dcim/00001.jpg\">\r\n"_ba);
+}
+
+void ExfatTest::undoThroughTheFolderInAnotherCase_data()
+{
+    linkRepairThroughTheFolderInAnotherCase_data();
+}
+
+// Undo knows the folder the run renamed in whatever letter case it is given, as link repair does.
+void ExfatTest::undoThroughTheFolderInAnotherCase()
+{
+    QFETCH(QString, readThrough);
+    TestDir dir(m_card->path());
+    dir.createNamed({u"Pics/Dcim/IMG_0001.JPG"_s, u"Pics/Dcim/IMG_0002.JPG"_s});
+    const RenameRunResult run = runRenames(
+        dir.filePath(u"Pics/Dcim"_s),
+        {{u"IMG_0001.JPG"_s, u"00001.jpg"_s, true}, {u"IMG_0002.JPG"_s, u"00002.jpg"_s, true}},
+        LogMode::On);
+    QCOMPARE(run.renamed.size(), 2);
+
+    const QString folder = dir.path() + u'/' + readThrough;
+    const UndoResult undone = undoRenames(folder, folder + u"/Rename.log"_s);
+    QVERIFY(undone.left.isEmpty());
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(entriesOf(dir.filePath(u"Pics/Dcim"_s)),
+             (QStringList{u"IMG_0001.JPG"_s, u"IMG_0002.JPG"_s}));
 }
 
 QTEST_GUILESS_MAIN(ExfatTest)
