@@ -776,7 +776,7 @@ void Mainform::undoCommand()
     m_conflicts.reset();
     tell(Messages::undo(
         withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
-            return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress);
+            return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress, m_cache);
         })));
     relist();
 }

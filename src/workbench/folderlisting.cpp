@@ -149,6 +149,26 @@ void FolderListing::refresh(const std::shared_ptr<const FolderSnapshot> &snapsho
     take(snapshot);
 }
 
+FolderEntries currentEntries(const QString &folder, SnapshotCache *cache)
+{
+    FolderEntries entries;
+    if (cache) {
+        if (const auto reading = cache->read(folder, &entries.result)) {
+            entries.files = reading->names;
+            entries.others = reading->others;
+            entries.naming = reading->naming;
+        }
+        return entries;
+    }
+    FolderSearch search = searchFolder(folder, QStringLiteral("*"), HiddenFiles::Include);
+    entries.result = search.result;
+    entries.files = std::move(search.names);
+    entries.others = std::move(search.others);
+    if (entries.result)
+        entries.naming = folderNaming(folder, entries.files);
+    return entries;
+}
+
 FsResult FolderListing::read(const QString &folder, bool keepOnFailure)
 {
     FsResult result;
@@ -186,6 +206,8 @@ void FolderListing::take(const std::shared_ptr<const FolderSnapshot> &snapshot)
             continue;
         names.append(name);
     }
+    // Grown by doubling, a list of most of a million names would keep room for as many more.
+    names.squeeze();
     m_names = std::move(names);
 }
 

@@ -34,6 +34,18 @@ private:
     std::shared_ptr<const FolderSnapshot> m_last;
 };
 
+// What a folder holds now: its files, its other entries and how its file system compares names.
+struct FolderEntries
+{
+    FsResult result;
+    QStringList files;
+    QStringList others;
+    FolderNaming naming;
+};
+// Taken from `cache`'s reading while the folder is unchanged since (shared, not copied), else
+// searched now, the names then in the file system's order.
+FolderEntries currentEntries(const QString &folder, SnapshotCache *cache);
+
 // A UTF-16 unit with its letter case folded; ASCII without the Unicode tables.
 inline char16_t foldedUnit(char16_t c)
 {

@@ -318,26 +318,14 @@ public:
             ++first;
         if (first == m_rows.size())
             return false;
-        FsResult read;
-        FolderNaming naming;
-        if (reuse.cache) {
-            const auto reading = reuse.cache->read(m_dir, &read);
-            if (reading) {
-                m_prepared.files = reading->names;
-                m_prepared.others = reading->others;
-                naming = reading->naming;
-            }
-        } else {
-            FolderSearch entries = searchFolder(m_dir, u"*"_s, HiddenFiles::Include);
-            read = entries.result;
-            m_prepared.files = std::move(entries.names);
-            m_prepared.others = std::move(entries.others);
-            naming = folderNaming(m_dir, m_prepared.files);
-        }
-        if (!read) {
-            m_out.stoppedBy = RenameFailure{m_rows[first].formerName, read};
+        FolderEntries entries = currentEntries(m_dir, reuse.cache.get());
+        if (!entries.result) {
+            m_out.stoppedBy = RenameFailure{m_rows[first].formerName, entries.result};
             return false;
         }
+        m_prepared.files = std::move(entries.files);
+        m_prepared.others = std::move(entries.others);
+        const FolderNaming naming = entries.naming;
         const auto plan = [&](NameConflicts &conflicts) {
             if (!conflicts.madeOf(m_dir, m_prepared.files, m_prepared.others, m_rows.listing()))
                 conflicts.reset(m_dir, m_prepared.files, m_prepared.others, m_rows.listing(),

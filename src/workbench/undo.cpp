@@ -3,6 +3,7 @@
 #include "platform/durablefile.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
+#include "workbench/folderlisting.h"
 #include "workbench/renamerun.h"
 
 #include <QFileInfo>
@@ -27,19 +28,23 @@ struct Step
     QString name;    // the file's name now: the entry's key
     QString former;  // the entry's value: the file's name before this rename
     qsizetype entry; // the entry's place in the log
-    bool present;    // the folder held a file of that name when the undo read it
     // A cycle's first file went into a temporary name and later out of it; the entry of the
     // step into it and the entry of the step out of it are linked.
-    Step *out = nullptr;     // for the step into a temporary name: the step out of it
-    QString temp = {};       // for the step out of a temporary name: that name
-    bool carriedOut = false; // the run did this rename and the file still has the name
-    bool back = false;       // renamed back by this undo
-    FsResult result = {};    // of the last rename back tried
-    bool inLog = true;       // false once the entry is taken out of the log ahead of the rest
+    Step *out = nullptr;        // for the step into a temporary name: the step out of it
+    const Step *into = nullptr; // for the step out of a temporary name: the step into it
+    FsResult result = {};       // of the last rename back tried
+    bool present;               // the folder held a file of that name when the undo read it
+    bool carriedOut = false;    // the run did this rename and the file still has the name
+    bool back = false;          // renamed back by this undo
+    bool inLog = true;          // false once the entry is taken out of the log ahead of the rest
 
     // The name the undo gives the file: its former one, or the temporary name it came out of.
-    const QString &backTo() const { return temp.isEmpty() ? former : temp; }
+    const QString &backTo() const { return into ? into->name : former; }
 };
+
+// The folder's files, each with whether a log entry answers for it already. One table for both:
+// at a million files a second one would weigh some 30 MB.
+using FolderFiles = QHash<QString, bool>;
 
 // What becomes of the log's entries, and what the user is told of them.
 class Ledger
@@ -115,18 +120,19 @@ std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
 class EntryMatcher
 {
 public:
-    EntryMatcher(RenameLog &file, const QString &dir, qsizetype entries, Ledger &ledger)
-        : m_file(file), m_dir(dir), m_inFolder(dir), m_placed(size_t(entries), false),
-          m_ledger(ledger)
+    EntryMatcher(RenameLog &file, const QString &dir, FolderFiles &files, qsizetype entries,
+                 Ledger &ledger)
+        : m_file(file), m_dir(dir), m_inFolder(dir), m_files(files),
+          m_placed(size_t(entries), false), m_ledger(ledger)
     {
         // Grown step by step, the steps of a million entries would pass through twice the room.
         m_steps.reserve(size_t(entries));
     }
 
     // Fails only when the log cannot be read.
-    FsResult match(const QStringList &names, const QSet<QString> &files)
+    FsResult match(const QStringList &names)
     {
-        matchKeys(files);
+        matchKeys();
         if (std::find(m_placed.cbegin(), m_placed.cend(), false) == m_placed.cend())
             return FsResult::success();
         if (FsResult read = lookUpNames(names); !read)
@@ -138,7 +144,7 @@ public:
     std::vector<Step> takeSteps() { return std::move(m_steps); }
 
 private:
-    void matchKeys(const QSet<QString> &files)
+    void matchKeys()
     {
         m_file.forEachEntry([&](IniPair &&pair) {
             const auto name = nameIn(m_inFolder, pair.key);
@@ -149,14 +155,15 @@ private:
             }
             m_placed[size_t(pair.entry)] = true;
             // With one key twice, the first answers for it; the others were never the run's.
-            if (m_keys.contains(*name))
+            const auto file = m_files.find(*name);
+            const bool present = file != m_files.end();
+            if (present ? std::exchange(*file, true) : !insertAbsent(*name))
                 return;
             // The folder's own text of the name, where it has the file: not held twice.
-            const auto file = files.constFind(*name);
-            const bool present = file != files.cend();
-            const QString &key = present ? *file : *name;
-            m_keys.insert(key);
-            m_steps.push_back({key, *former, pair.entry, present});
+            m_steps.push_back({.name = present ? file.key() : *name,
+                               .former = *former,
+                               .entry = pair.entry,
+                               .present = present});
         });
     }
 
@@ -164,7 +171,7 @@ private:
     {
         for (const QString &name : names) {
             // The run never logs such a name; looked up, it would answer for another file's entry.
-            if (m_keys.contains(name) || !readsBackAsKey(name))
+            if (m_files.value(name) || !readsBackAsKey(name))
                 continue;
             const IniRead read = m_file.read(joinPath(m_dir, name));
             if (read.status == IniRead::Unreadable)
@@ -175,7 +182,8 @@ private:
             const auto former =
                 read.status == IniRead::Found ? nameIn(m_inFolder, read.value) : std::nullopt;
             if (former)
-                m_steps.push_back({name, *former, read.entry, true});
+                m_steps.push_back(
+                    {.name = name, .former = *former, .entry = read.entry, .present = true});
             else if (read.status == IniRead::Found)
                 m_ledger.stays(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
             else
@@ -200,10 +208,19 @@ private:
         }
     }
 
+    // Whether `name`, not in the folder, is met for the first time.
+    bool insertAbsent(const QString &name)
+    {
+        const auto size = m_absent.size();
+        m_absent.insert(name);
+        return m_absent.size() != size;
+    }
+
     RenameLog &m_file;
     QString m_dir;
     SameFolder m_inFolder;
-    QSet<QString> m_keys;
+    FolderFiles &m_files;
+    QSet<QString> m_absent; // keys of files not in the folder
     std::vector<bool> m_placed;
     std::vector<IniPair> m_unplaced;
     std::vector<Step> m_steps;
@@ -228,7 +245,7 @@ void linkCycles(std::vector<Step> &steps)
         if (into == intoTemp.cend())
             continue;
         (*into)->out = &step;
-        step.temp = (*into)->name;
+        step.into = *into;
         intoTemp.erase(into);
     }
 }
@@ -300,7 +317,7 @@ public:
                     continue;
                 }
                 step->back = true;
-                if (step->temp.isEmpty())
+                if (!step->into)
                     ledger.restored(step->former);
                 anyBack = true;
                 ++m_done;
@@ -377,7 +394,7 @@ QStringList caseTempNames(const QString &folder, const QString &name)
 // a file system that ignores case may still find a name just renamed away. Anything else means
 // the file is gone, and the entry stays for the user to see.
 void settleNotCarriedOut(const std::vector<Step> &steps, const QString &dir,
-                         const QSet<QString> &files, const std::optional<FsResult> &stop,
+                         const FolderFiles &files, const std::optional<FsResult> &stop,
                          Ledger &ledger)
 {
     for (const Step &step : steps) {
@@ -419,7 +436,8 @@ void settleLog(RenameLog &file, const QString &dir, const Ledger &ledger, UndoRe
 
 } // namespace
 
-UndoResult undoRenames(const QString &folder, const QString &log, const UndoProgress &progress)
+UndoResult undoRenames(const QString &folder, const QString &log, const UndoProgress &progress,
+                       const std::shared_ptr<SnapshotCache> &readings)
 {
     UndoResult out;
     out.log = log;
@@ -439,18 +457,21 @@ UndoResult undoRenames(const QString &folder, const QString &log, const UndoProg
     if (!logged.exists && !logged.fileEmpty)
         return out;
 
-    const FolderSearch walk = searchFolder(dir, u"*"_s, HiddenFiles::Include);
+    FolderEntries walk = currentEntries(dir, readings.get());
     if (!walk.result) {
         out.status = UndoResult::FolderUnreadable;
         out.problem = walk.result;
         return out;
     }
     out.status = UndoResult::Done;
-    const QSet<QString> files(walk.names.cbegin(), walk.names.cend());
+    FolderFiles files;
+    files.reserve(walk.files.size());
+    for (const QString &name : std::as_const(walk.files))
+        files.insert(name, false);
 
     Ledger ledger(out, dir, logged.entries);
-    EntryMatcher matcher(file, dir, logged.entries, ledger);
-    if (FsResult read = matcher.match(walk.names, files); !read) {
+    EntryMatcher matcher(file, dir, files, logged.entries, ledger);
+    if (FsResult read = matcher.match(walk.files); !read) {
         out.status = UndoResult::LogUnreadable;
         out.problem = read;
         return out;
@@ -469,11 +490,12 @@ UndoResult undoRenames(const QString &folder, const QString &log, const UndoProg
 }
 
 UndoResult undoLatestRun(const QString &folder, const QStringList &logNames,
-                         const UndoProgress &progress)
+                         const UndoProgress &progress,
+                         const std::shared_ptr<SnapshotCache> &readings)
 {
     const QString latest = latestLog(logNames);
     return undoRenames(folder, latest.isEmpty() ? QString() : joinPath(cleanPath(folder), latest),
-                       progress);
+                       progress, readings);
 }
 
 LogDeletion deleteLogs(const QString &folder, const QStringList &names)

@@ -7,8 +7,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace torvane {
+
+class SnapshotCache;
 
 // An entry whose file could not be renamed back; it stays in the log.
 struct UndoLeft
@@ -43,13 +46,15 @@ using UndoProgress = std::function<bool(qint64 done, qint64 total)>;
 // log once nothing is left in it. Only former names inside `folder` are used. Renames back never
 // replace a file and are tried again while any of them succeeds, so their order does not
 // matter. Entries that cannot be restored stay in the log; stopped through `progress`, the
-// entries not yet restored stay, each with ECANCELED.
-UndoResult undoRenames(const QString &folder, const QString &log,
-                       const UndoProgress &progress = {});
+// entries not yet restored stay, each with ECANCELED. With `readings`, the folder's files are
+// taken from its reading while the folder is unchanged since, as the window's listing has them.
+UndoResult undoRenames(const QString &folder, const QString &log, const UndoProgress &progress = {},
+                       const std::shared_ptr<SnapshotCache> &readings = {});
 
 // Undoes the latest run in `folder`: the log with the highest number among `logNames`.
 UndoResult undoLatestRun(const QString &folder, const QStringList &logNames,
-                         const UndoProgress &progress = {});
+                         const UndoProgress &progress = {},
+                         const std::shared_ptr<SnapshotCache> &readings = {});
 
 struct [[nodiscard]] LogDeletion
 {

@@ -1,6 +1,7 @@
 #include "support/privileges.h"
 #include "support/testdir.h"
 #include "support/testfiles.h"
+#include "workbench/folderlisting.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void undoesARun_data();
     void undoesARun();
     void missingLog();
+    void windowsReading_data();
+    void windowsReading();
     void cancelKeepsWhatIsNotBack_data();
     void cancelKeepsWhatIsNotBack();
     void orderDoesNotMatter_data();
@@ -125,6 +129,42 @@ void UndoTest::undoesARun()
     after.sort();
     QCOMPARE(after, expected);
     QVERIFY(allBack(dir, folder));
+}
+
+void UndoTest::windowsReading_data()
+{
+    QTest::addColumn<bool>("readBeforeRun");
+    QTest::newRow("reading of the renamed folder") << false;
+    QTest::newRow("reading from before the run") << true;
+}
+
+// The undo takes the window's reading of the folder while it still holds, and reads the folder
+// anew once it changed: a reading from before the run has none of the files the log names.
+void UndoTest::windowsReading()
+{
+    QFETCH(bool, readBeforeRun);
+    TestDir dir;
+    dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
+    auto readings = std::make_shared<SnapshotCache>();
+    const auto read = [&] {
+        // A reading is kept only once the folder's last change is clearly past.
+        QThread::msleep(50);
+        FsResult result;
+        const auto first = readings->read(dir.path(), &result);
+        QVERIFY(result.ok());
+        QCOMPARE(readings->read(dir.path(), &result).get(), first.get());
+    };
+    if (readBeforeRun)
+        read();
+    const auto run = runRenames(
+        dir.path(), {{u"a.jpg"_s, u"c.jpg"_s, true}, {u"b.jpg"_s, u"a.jpg"_s, true}}, LogMode::On);
+    QCOMPARE(run.renamed.size(), 2);
+    if (!readBeforeRun)
+        read();
+    const UndoResult undone = undoRenames(dir.path(), run.logPath, {}, readings);
+    QVERIFY(!tellsUser(undone));
+    QVERIFY(undone.logDeleted);
+    QCOMPARE(dir.entries(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 }
 
 void UndoTest::missingLog()
