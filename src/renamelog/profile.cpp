@@ -55,12 +55,23 @@ bool mayBeUncleanPath(QByteArrayView key)
            key.endsWith("/.") || key.endsWith("/..");
 }
 
-size_t keyHash(QByteArrayView key)
+quint32 keyHash(QByteArrayView key)
 {
-    return qHash(key);
+    // Keys alike in hash share a chain and are told apart by their bytes.
+    return quint32(qHash(key));
 }
 
 } // namespace
+
+void ProfileText::reserveEntries(Section &section, QByteArrayView rest)
+{
+    // Room for every entry line that may follow, in one piece: grown by doubling, the index of a
+    // million entries would pass through three times its size. A line is an entry only where it
+    // holds "=".
+    const auto lines = std::count(rest.begin(), rest.end(), '\n') + 1;
+    const auto keys = std::count(rest.begin(), rest.end(), '=');
+    section.entries.reserve(size_t(std::min<qsizetype>(lines, keys)));
+}
 
 bool isProfileBlank(QChar c)
 {
@@ -122,6 +133,7 @@ void ProfileText::parse(qsizetype from)
     const qsizetype n = m_data.size();
     qsizetype current = m_sections.empty() ? -1 : qsizetype(m_sections.size()) - 1;
     qsizetype pos = from;
+    bool reserved = false;
     while (pos < n) {
         qsizetype e = pos;
         while (e < n && d[e] != '\r' && d[e] != '\n')
@@ -156,6 +168,10 @@ void ProfileText::parse(qsizetype from)
                 Section section;
                 section.name = m_codec.decode(QByteArrayView(d + ns, ne - ns)).value_or(QString());
                 section.contentEnd = next;
+                if (!reserved) {
+                    reserved = true;
+                    reserveEntries(section, QByteArrayView(d + next, n - next));
+                }
                 m_sections.push_back(std::move(section));
                 current = qsizetype(m_sections.size()) - 1;
                 pos = next;
@@ -175,7 +191,8 @@ void ProfileText::parse(qsizetype from)
                 qsizetype vs = at + 1;
                 while (vs < te && isBlank(d[vs]))
                     ++vs;
-                addEntry(section, Entry{pos, next, ts, ke, vs, te, before});
+                addEntry(section, Entry{pos, before, quint32(next - pos), quint32(ts - pos),
+                                        quint32(ke - pos), quint32(vs - pos), quint32(te - pos)});
             }
         }
         pos = next;
@@ -184,12 +201,12 @@ void ProfileText::parse(qsizetype from)
 
 QByteArrayView ProfileText::keyBytes(const Entry &entry) const
 {
-    return QByteArrayView(m_data.constData() + entry.keyStart, entry.keyEnd - entry.keyStart);
+    return QByteArrayView(m_data.constData() + entry.keyStart(), entry.keyTo - entry.keyFrom);
 }
 
 void ProfileText::addEntry(Section &section, const Entry &entry)
 {
-    const qsizetype index = qsizetype(section.entries.size());
+    const qint32 index = qint32(section.entries.size());
     section.entries.push_back(entry);
     Chain &chain = section.keys[keyHash(keyBytes(entry))];
     if (chain.last >= 0)
@@ -216,14 +233,14 @@ void ProfileText::noteCleanKey(const Section &section, qsizetype entry) const
 void ProfileText::removeLastEntry(qsizetype sectionIndex)
 {
     Section &section = m_sections[size_t(sectionIndex)];
-    const qsizetype index = qsizetype(section.entries.size()) - 1;
+    const qint32 index = qint32(section.entries.size()) - 1;
     const Entry entry = section.entries.back();
-    const size_t hash = keyHash(keyBytes(entry));
+    const quint32 hash = keyHash(keyBytes(entry));
     Chain &chain = section.keys[hash];
     if (chain.first == index) {
         section.keys.remove(hash);
     } else {
-        qsizetype previous = chain.first;
+        qint32 previous = chain.first;
         while (section.entries[size_t(previous)].nextSameKey != index)
             previous = section.entries[size_t(previous)].nextSameKey;
         section.entries[size_t(previous)].nextSameKey = -1;
@@ -309,15 +326,16 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
                  i = section.entries[size_t(i)].nextSameKey) {
                 const Entry &entry = section.entries[size_t(i)];
                 if (keyBytes(entry) != *prefix ||
-                    !QByteArrayView(m_data).sliced(entry.keyStart).startsWith(*bytes))
+                    !QByteArrayView(m_data).sliced(entry.keyStart()).startsWith(*bytes))
                     continue;
-                qsizetype start = entry.keyStart + bytes->size();
-                while (start < entry.valueEnd && isBlank(m_data[start]))
+                const qsizetype valueEnd = entry.valueEnd();
+                qsizetype start = entry.keyStart() + bytes->size();
+                while (start < valueEnd && isBlank(m_data[start]))
                     ++start;
-                if (start >= entry.valueEnd || m_data[start] != '=')
+                if (start >= valueEnd || m_data[start] != '=')
                     continue;
                 ++start;
-                while (start < entry.valueEnd && isBlank(m_data[start]))
+                while (start < valueEnd && isBlank(m_data[start]))
                     ++start;
                 return Found{si, i, start};
             }
@@ -347,8 +365,8 @@ std::optional<QString> ProfileText::value(Found at) const
 {
     const Entry &entry = m_sections[size_t(at.section)].entries[size_t(at.entry)];
     const char *d = m_data.constData();
-    qsizetype start = at.valueStart >= 0 ? at.valueStart : entry.valueStart;
-    qsizetype end = entry.valueEnd;
+    qsizetype start = at.valueStart >= 0 ? at.valueStart : entry.valueStart();
+    qsizetype end = entry.valueEnd();
     if (end - start >= 2 && d[start] == d[end - 1] && (d[start] == '"' || d[start] == '\'')) {
         ++start;
         --end;
@@ -389,10 +407,10 @@ bool ProfileText::isTail(qsizetype sectionIndex, qsizetype from) const
     if (sectionIndex != qsizetype(m_sections.size()) - 1)
         return false;
     const auto &entries = m_sections[size_t(sectionIndex)].entries;
-    if (from < 0 || from >= qsizetype(entries.size()) || entries.back().lineNext != m_data.size())
+    if (from < 0 || from >= qsizetype(entries.size()) || entries.back().lineNext() != m_data.size())
         return false;
     for (size_t i = size_t(from) + 1; i < entries.size(); ++i) {
-        if (entries[i - 1].lineNext != entries[i].lineStart)
+        if (entries[i - 1].lineNext() != entries[i].lineStart)
             return false;
     }
     return true;
@@ -451,7 +469,7 @@ ProfileText::Refusal ProfileText::planPut(QStringView sectionName, QStringView k
         if (mode == PutMode::Add)
             return Refusal::KeyExists;
         const Entry &entry = s.entries[size_t(existing)];
-        qsizetype end = entry.lineNext;
+        qsizetype end = entry.lineNext();
         while (end > entry.lineStart && (m_data[end - 1] == '\r' || m_data[end - 1] == '\n'))
             --end;
         edit.offset = entry.lineStart;
@@ -478,7 +496,7 @@ ProfileText::Edit ProfileText::planRemove(qsizetype sectionIndex,
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     if (sorted.size() == 1) {
         const Entry &entry = section.entries[size_t(sorted.front())];
-        return Edit{entry.lineStart, entry.lineNext - entry.lineStart, {}};
+        return Edit{entry.lineStart, entry.lineLength, {}};
     }
     // Cut off in place only when they run to the section's last entry.
     if (isTail(sectionIndex, sorted.front()) &&
@@ -493,7 +511,7 @@ ProfileText::Edit ProfileText::planRemove(qsizetype sectionIndex,
     for (const qsizetype i : sorted) {
         const Entry &entry = section.entries[size_t(i)];
         out.append(QByteArrayView(m_data).sliced(pos, entry.lineStart - pos));
-        pos = entry.lineNext;
+        pos = entry.lineNext();
     }
     out.append(QByteArrayView(m_data).sliced(pos));
     return Edit{0, m_data.size(), out};

@@ -87,34 +87,40 @@ public:
     void apply(const Edit &edit);
 
 private:
+    // An entry's line. Places within the line (two paths at most) count from its start in 32
+    // bits: a log of a million entries is indexed in 40 MB instead of 64.
     struct Entry
     {
         qsizetype lineStart;
-        qsizetype lineNext; // where the next line begins
-        qsizetype keyStart;
-        qsizetype keyEnd;
-        qsizetype valueStart;
-        qsizetype valueEnd;
         qsizetype contentEndBefore; // the section's contentEnd before this line
-        qsizetype nextSameKey = -1; // the next entry whose key hashes alike
+        quint32 lineLength;         // up to where the next line begins
+        quint32 keyFrom, keyTo, valueFrom, valueTo;
+        qint32 nextSameKey = -1; // the next entry whose key hashes alike
+
+        qsizetype lineNext() const { return lineStart + lineLength; }
+        qsizetype keyStart() const { return lineStart + keyFrom; }
+        qsizetype keyEnd() const { return lineStart + keyTo; }
+        qsizetype valueStart() const { return lineStart + valueFrom; }
+        qsizetype valueEnd() const { return lineStart + valueTo; }
     };
     struct Chain
     {
-        qsizetype first = -1;
-        qsizetype last = -1;
+        qint32 first = -1;
+        qint32 last = -1;
     };
     struct Section
     {
         QString name;
         qsizetype contentEnd = 0; // just past the line end of the last non-blank line
         std::vector<Entry> entries;
-        QHash<size_t, Chain> keys;
+        QHash<quint32, Chain> keys; // by the key's hash
         // Entries whose key is a path written other than clean, by their clean path.
         mutable QHash<QString, qsizetype> cleanKeys;
         mutable bool cleanKeysBuilt = false;
     };
 
     void parse(qsizetype from);
+    static void reserveEntries(Section &section, QByteArrayView rest);
     void addEntry(Section &section, const Entry &entry);
     void removeLastEntry(qsizetype section);
     void noteCleanKey(const Section &section, qsizetype entry) const;
