@@ -70,7 +70,7 @@ public:
     // result. The file is closed either way.
     FsResult finish();
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file != -1; }
     bool isWritable() const { return m_writable; }
 
     std::optional<FileStamp> stamp() const;
@@ -85,7 +85,7 @@ public:
     FsResult sync();
 
 private:
-    int m_fd = -1;
+    qintptr m_file = -1; // a descriptor, or a Windows handle; -1 when closed
     bool m_writable = false;
 };
 

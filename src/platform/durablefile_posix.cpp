@@ -55,14 +55,14 @@ DurableFile::~DurableFile()
 }
 
 DurableFile::DurableFile(DurableFile &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_writable(std::exchange(other.m_writable, false))
+    : m_file(std::exchange(other.m_file, -1)), m_writable(std::exchange(other.m_writable, false))
 {}
 
 DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
 {
     if (this != &other) {
         close();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_file = std::exchange(other.m_file, -1);
         m_writable = std::exchange(other.m_writable, false);
     }
     return *this;
@@ -88,7 +88,7 @@ FsResult DurableFile::open(const QString &path, Access access)
         ::close(fd);
         return FsResult::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
-    m_fd = fd;
+    m_file = fd;
     m_writable = write;
     return FsResult::success();
 }
@@ -118,23 +118,23 @@ FsResult DurableFile::create(const QString &path, const std::optional<FileAttrib
             return failure;
         }
     }
-    m_fd = fd;
+    m_file = fd;
     m_writable = true;
     return FsResult::success();
 }
 
 void DurableFile::close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
     m_writable = false;
 }
 
 std::optional<FileStamp> DurableFile::stamp() const
 {
     struct stat st;
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (m_file < 0 || ::fstat(m_file, &st) != 0)
         return std::nullopt;
     return toStamp(st);
 }
@@ -142,19 +142,19 @@ std::optional<FileStamp> DurableFile::stamp() const
 std::optional<FileAttributes> DurableFile::attributes() const
 {
     struct stat st;
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (m_file < 0 || ::fstat(m_file, &st) != 0)
         return std::nullopt;
     return toAttributes(st);
 }
 
 FsResult DurableFile::finish()
 {
-    if (m_fd < 0)
+    if (m_file < 0)
         return FsResult::fromErrno(EBADF);
     FsResult result = FsResult::success();
-    if (::fsync(m_fd) != 0 && errno != EINVAL) // some file systems cannot sync a file
+    if (::fsync(m_file) != 0 && errno != EINVAL) // some file systems cannot sync a file
         result = lastError();
-    const int fd = std::exchange(m_fd, -1);
+    const int fd = std::exchange(m_file, -1);
     m_writable = false;
     // Some file systems (NFS) report a failed write only here.
     if (::close(fd) != 0 && errno != EINTR && result)
@@ -165,10 +165,10 @@ FsResult DurableFile::finish()
 FsResult DurableFile::readAll(QByteArray &data) const
 {
     data.clear();
-    if (m_fd < 0)
+    if (m_file < 0)
         return FsResult::fromErrno(EBADF);
     struct stat st;
-    if (::fstat(m_fd, &st) != 0)
+    if (::fstat(m_file, &st) != 0)
         return lastError();
     // A file larger than anything the program reads (a huge or sparse one) is refused before
     // memory is taken for it.
@@ -188,7 +188,7 @@ FsResult DurableFile::readAll(QByteArray &data) const
             capacity = std::min<qsizetype>(capacity * 2, largestRead + 1);
             data.resize(capacity);
         }
-        const ssize_t n = ::pread(m_fd, data.data() + done, size_t(capacity - done), off_t(done));
+        const ssize_t n = ::pread(m_file, data.data() + done, size_t(capacity - done), off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -206,12 +206,12 @@ FsResult DurableFile::readAll(QByteArray &data) const
 
 FsResult DurableFile::writeAt(qint64 offset, QByteArrayView bytes)
 {
-    if (m_fd < 0 || !m_writable)
+    if (m_file < 0 || !m_writable)
         return FsResult::fromErrno(EBADF);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(m_fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+        const ssize_t n = ::pwrite(m_file, bytes.data() + done, size_t(bytes.size() - done),
+                                   off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -226,9 +226,9 @@ FsResult DurableFile::writeAt(qint64 offset, QByteArrayView bytes)
 
 FsResult DurableFile::truncate(qint64 size)
 {
-    if (m_fd < 0 || !m_writable)
+    if (m_file < 0 || !m_writable)
         return FsResult::fromErrno(EBADF);
-    while (::ftruncate(m_fd, off_t(size)) != 0) {
+    while (::ftruncate(m_file, off_t(size)) != 0) {
         if (errno != EINTR)
             return lastError();
     }
@@ -237,10 +237,10 @@ FsResult DurableFile::truncate(qint64 size)
 
 FsResult DurableFile::sync()
 {
-    if (m_fd < 0)
+    if (m_file < 0)
         return FsResult::fromErrno(EBADF);
     // Some file systems cannot sync a file; what they hold is all there is to have.
-    if (::fdatasync(m_fd) != 0 && errno != EINVAL)
+    if (::fdatasync(m_file) != 0 && errno != EINVAL)
         return lastError();
     return FsResult::success();
 }

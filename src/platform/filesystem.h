@@ -3,11 +3,22 @@
 #include "platform/wildcard.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <utility>
+
+// Two error numbers the program gives and tells apart that mingw-w64's C library lacks; Winsock's
+// numbers for the same errors, which no other error has there.
+#include <cerrno>
+#ifndef ESTALE
+#define ESTALE 10070
+#endif
+#ifndef EDQUOT
+#define EDQUOT 10069
+#endif
 
 // File-system primitives. The one place that knows the operating system; everything above it
 // works with clean absolute paths using "/" and with FsResult values.
@@ -47,6 +58,9 @@ struct [[nodiscard]] FolderSearch
     // With EntryKinds::Files: the matching entries left out for not being files (folders, links
     // to them, dangling links), which still hold their names.
     QStringList others;
+    // Entries the file system marks hidden or system (Windows); elsewhere hidden is a matter of
+    // the name (isHiddenName) and this stays empty.
+    QSet<QString> hidden;
 };
 
 // Which entries a directory search returns: files (regular files and links to them, never
@@ -101,6 +115,10 @@ qint64 wallClockNs();
 
 // A name the platform treats as hidden (on Linux: it begins with ".").
 bool isHiddenName(QStringView name);
+
+// The file name of the program `name` (one of ours, beside this one): "about1" is "about1.exe"
+// on Windows.
+QString programFileName(const QString &name);
 
 // The path of `name` in `folder`, with one separator between them.
 QString joinPath(const QString &folder, QStringView name);

@@ -187,6 +187,11 @@ bool fileNamesAreUtf8()
     return utf8;
 }
 
+QString programFileName(const QString &name)
+{
+    return name;
+}
+
 bool isHiddenName(QStringView name)
 {
     return name.startsWith(u'.');

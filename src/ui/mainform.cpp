@@ -741,7 +741,8 @@ void Mainform::about()
     const QString line =
         aboutCommandLine(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     // The About program lives beside this one under its platform name.
-    m_shell.startProgram(u"about1"_s, {line.mid(QStringLiteral("about1.exe ").size())});
+    m_shell.startProgram(programFileName(u"about1"_s),
+                         {line.mid(QStringLiteral("about1.exe ").size())});
 }
 
 void Mainform::renameRun()

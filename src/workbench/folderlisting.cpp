@@ -24,6 +24,7 @@ std::shared_ptr<const FolderSnapshot> readSnapshot(const QString &folder, FsResu
     snapshot->names = std::move(search.names);
     snapshot->undecodable = search.undecodable;
     snapshot->others = std::move(search.others);
+    snapshot->hidden = std::move(search.hidden);
     return snapshot;
 }
 
@@ -200,7 +201,8 @@ void FolderListing::take(const std::shared_ptr<const FolderSnapshot> &snapshot)
     }
     QStringList names;
     for (const QString &name : snapshot->names) {
-        if (m_hidden == HiddenFiles::Exclude && isHiddenName(name))
+        if (m_hidden == HiddenFiles::Exclude &&
+            (isHiddenName(name) || snapshot->hidden.contains(name)))
             continue;
         if (!wildcardMatch(m_pattern, name) || (m_extra && !m_extra(name)))
             continue;

@@ -18,7 +18,8 @@ struct FolderSnapshot
     qint64 readStartNs = 0;
     QStringList names; // sorted by listingOrder
     qsizetype undecodable = 0;
-    QStringList others; // entries that are not files (folders, dangling links), unsorted
+    QStringList others;   // entries that are not files (folders, dangling links), unsorted
+    QSet<QString> hidden; // entries the file system marks hidden (Windows), besides dot-names
     FolderNaming naming;
 };
 

@@ -715,7 +715,7 @@ void MainformTest::aboutAndHelp()
     Mainform w(shell);
     auto *showMsg = control<QAction>(w, u"ShowMsg"_s);
     control<QAction>(w, u"About"_s)->trigger();
-    QCOMPARE(shell.programs, QStringList{u"about1"_s});
+    QCOMPARE(shell.programs, QStringList{programFileName(u"about1"_s)});
     QCOMPARE(
         shell.programArguments.first(),
         QStringList{u"tst_mainform/1.2.3/ファイルネームの一括変更、Htmlのリンク修正をします。"_s});
