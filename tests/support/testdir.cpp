@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 static QString tempTemplate(const QString &base)
 {
@@ -76,18 +75,6 @@ bool TestDir::exists(const QString &name) const
 QStringList TestDir::entries() const
 {
     return entriesOf(path());
-}
-
-void TestDir::chownTo(uint uid, uint gid)
-{
-    const QByteArray root = QFile::encodeName(path());
-    QVERIFY(::chown(root.constData(), uid, gid) == 0);
-    QDirIterator it(path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QByteArray p = QFile::encodeName(it.next());
-        QVERIFY(::lchown(p.constData(), uid, gid) == 0);
-    }
 }
 
 void TestDir::createNamed(const QStringList &names)
