@@ -39,57 +39,6 @@ int wideUnitSize(const QByteArray &name)
     return 0;
 }
 
-// The Windows code pages leave some bytes without a character; ICU's tables give those bytes
-// the C1 control of the same value instead. No defined byte of these pages is a C1 control.
-bool isWindowsCodePage(const char *converterName)
-{
-    return converterName && qstrnicmp(converterName, "windows-125", 11) == 0;
-}
-
-bool holdsC1Control(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-            return true;
-    }
-    return false;
-}
-
-// ICU's Shift_JIS tables follow IBM's PC convention for three control codes: the bytes 0x1A,
-// 0x1C and 0x7F are read as U+001C, U+007F and U+001A. Windows, and everyone else, read each
-// as itself.
-bool swapsPcControls(const char *name)
-{
-    QStringDecoder decoder(name, strictFlags);
-    const QString text = decoder(QByteArrayView("\x1a\x1c\x7f", 3));
-    return text == u"\x1c\x7f\x1a";
-}
-
-void permuteControls(QString &text, char16_t a, char16_t b, char16_t c)
-{
-    // a -> b -> c -> a
-    if (!text.contains(QChar(a)) && !text.contains(QChar(b)) && !text.contains(QChar(c)))
-        return;
-    for (QChar &ch : text) {
-        if (ch == QChar(a))
-            ch = QChar(b);
-        else if (ch == QChar(b))
-            ch = QChar(c);
-        else if (ch == QChar(c))
-            ch = QChar(a);
-    }
-}
-
-// ISO-2022-JP may end a line in JIS-Roman, but text must end in ASCII: the bytes that follow
-// are read as ASCII.
-bool endsInJisRoman(const char *converterName, const QByteArray &bytes)
-{
-    if (!converterName || qstrnicmp(converterName, "ISO-2022-JP", 11) != 0)
-        return false;
-    const qsizetype at = bytes.lastIndexOf("\x1b(");
-    return at >= 0 && at + 2 < bytes.size() && bytes[at + 2] != 'B';
-}
-
 } // namespace
 
 TextCodec TextCodec::system()
@@ -110,10 +59,14 @@ std::optional<TextCodec> TextCodec::forName(const QByteArray &name)
     // "Locale" and "System" are Qt's words for whatever the system uses, not an encoding.
     if (QStringConverter::encodingForName(platform.constData()) == QStringConverter::System)
         return std::nullopt;
-    if (!QStringDecoder(platform.constData(), strictFlags).isValid() ||
-        !QStringEncoder(platform.constData(), strictFlags).isValid())
+    if (wideUnitSize(platform)) {
+        if (!QStringDecoder(platform.constData(), strictFlags).isValid())
+            return std::nullopt;
+        return TextCodec(platform, false);
+    }
+    if (!converterKnows(platform))
         return std::nullopt;
-    return TextCodec(platform, false, swapsPcControls(platform.constData()));
+    return TextCodec(platform, false, converterSwapsPcControls(platform));
 }
 
 std::optional<QString> TextCodec::decode(QByteArrayView bytes) const
@@ -126,15 +79,14 @@ std::optional<QString> TextCodec::decode(QByteArrayView bytes) const
         return text;
     }
     const int unit = wideUnitSize(m_name);
-    if (unit && bytes.size() % unit != 0)
+    if (!unit)
+        return converterDecode(bytes);
+    if (bytes.size() % unit != 0)
         return std::nullopt;
     QStringDecoder decoder(m_name.constData(), strictFlags);
     QString text = decoder(bytes);
-    if (decoder.hasError() || (unit && !QStringView(text).isValidUtf16()) ||
-        (isWindowsCodePage(decoder.name()) && holdsC1Control(text)))
+    if (decoder.hasError() || !QStringView(text).isValidUtf16())
         return std::nullopt;
-    if (m_pcControls)
-        permuteControls(text, u'\x1c', u'\x1a', u'\x7f');
     return text;
 }
 
@@ -147,31 +99,20 @@ std::optional<QByteArray> TextCodec::encode(QStringView text) const
             return std::nullopt;
         return bytes;
     }
-    QString input = text.toString();
-    if (m_pcControls)
-        permuteControls(input, u'\x1a', u'\x1c', u'\x7f');
-    QByteArray bytes;
+    std::optional<QByteArray> bytes;
     if (wideUnitSize(m_name)) {
         QStringEncoder encoder(m_name.constData(), strictFlags);
-        bytes = encoder(input);
+        bytes = encoder(text);
         if (encoder.hasError())
             return std::nullopt;
     } else {
-        // Qt never tells ICU that the text has ended, so a stateful encoder (ISO-2022-JP, UTF-7)
-        // keeps back its shift to the initial state or its last bits. A line end makes it give
-        // them; the line end is taken off again.
-        QStringEncoder encoder(m_name.constData(), strictFlags);
-        bytes = encoder(input + u'\n');
-        const QByteArray lineEnd = QStringEncoder(m_name.constData(), strictFlags)(u"\n");
-        if (encoder.hasError() || lineEnd.isEmpty() || !bytes.endsWith(lineEnd))
+        bytes = converterEncode(text);
+        if (!bytes)
             return std::nullopt;
-        bytes.chop(lineEnd.size());
-        if (endsInJisRoman(encoder.name(), bytes))
-            bytes += "\x1b(B";
     }
     // Some paths write what the encoding lacks without an error: a lone surrogate (UTF-16),
     // a one-way mapping, a dropped character. Reading the bytes back finds each.
-    if (decode(bytes) != text)
+    if (decode(*bytes) != text)
         return std::nullopt;
     return bytes;
 }

@@ -36,10 +36,19 @@ private:
 
     // The name of the system's code set, as the platform reports it.
     static QByteArray systemCodeSetName();
+    // The platform's converters for byte encodings other than UTF-8 (ICU through Qt on Linux,
+    // the code pages on Windows): whether one knows `name`, and whether it reads three control
+    // codes as IBM's PC convention has them (see m_pcControls).
+    static bool converterKnows(const QByteArray &name);
+    static bool converterSwapsPcControls(const QByteArray &name);
+    // Strict conversions through that converter: nothing where a byte or a character does not
+    // convert.
+    std::optional<QString> converterDecode(QByteArrayView bytes) const;
+    std::optional<QByteArray> converterEncode(QStringView text) const;
 
     QByteArray m_name;
     bool m_utf8 = false;
-    bool m_pcControls = false; // the converter swaps three control codes; see textcodec.cpp
+    bool m_pcControls = false; // the converter swaps three control codes; see textcodec_posix.cpp
 };
 
 } // namespace torvane
