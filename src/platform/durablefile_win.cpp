@@ -136,9 +136,10 @@ FsResult DurableFile::create(const QString &path, const std::optional<FileAttrib
     // CREATE_NEW fails on anything at the path, a dangling link too. A read-only original
     // gives a read-only file; the handle that creates it may still write it.
     const bool readOnly = attributes && !(attributes->mode & 0222);
-    const HANDLE h = ::CreateFileW(
-        widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-        nullptr, CREATE_NEW, readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return lastError();
     m_file = reinterpret_cast<qintptr>(h);
