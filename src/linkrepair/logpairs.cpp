@@ -24,7 +24,7 @@ QStringList otherSpellings(RenameLog &file, const QString &folder)
     QSet<QString> looked;
     for (const IniPair &pair : file.entries()) {
         const qsizetype slash = pair.key.lastIndexOf(u'/');
-        if (!pair.key.startsWith(u'/') || slash + 1 == pair.key.size())
+        if (!isAbsolutePath(pair.key) || slash + 1 == pair.key.size())
             continue;
         // A key cut at a "=" of its folder leaves a value that does not start so.
         const QString written = pair.key.first(slash + 1);

@@ -120,6 +120,9 @@ bool isHiddenName(QStringView name);
 // on Windows.
 QString programFileName(const QString &name);
 
+// Whether `path` is absolute: "/..." on Linux; "C:/...", "C:\..." or a network path on Windows.
+bool isAbsolutePath(QStringView path);
+
 // The path of `name` in `folder`, with one separator between them.
 QString joinPath(const QString &folder, QStringView name);
 

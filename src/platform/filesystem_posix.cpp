@@ -187,6 +187,11 @@ bool fileNamesAreUtf8()
     return utf8;
 }
 
+bool isAbsolutePath(QStringView path)
+{
+    return path.startsWith(u'/');
+}
+
 QString programFileName(const QString &name)
 {
     return name;

@@ -213,6 +213,16 @@ bool fileNamesAreUtf8()
     return true;
 }
 
+bool isAbsolutePath(QStringView path)
+{
+    const auto separator = [](QChar c) {
+        return c == u'/' || c == u'\\';
+    };
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == u':' && separator(path[2]))
+        return true;
+    return path.size() >= 2 && separator(path[0]) && separator(path[1]);
+}
+
 QString programFileName(const QString &name)
 {
     return name + u".exe";

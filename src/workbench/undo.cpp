@@ -95,7 +95,7 @@ private:
 // can put in a folder, so it must not move files anywhere else.
 std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
 {
-    if (!path.startsWith(u'/'))
+    if (!isAbsolutePath(path))
         return std::nullopt;
     // The run writes clean paths of the folder as it was given; only others need cleaning.
     const QString &folder = inFolder.folder();
@@ -108,7 +108,7 @@ std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
     const QString clean = cleanPath(path);
     const qsizetype slash = clean.lastIndexOf(u'/');
     const QString name = clean.sliced(slash + 1);
-    if (!isValidFileName(name) || !inFolder(slash == 0 ? u"/"_s : clean.first(slash)))
+    if (!isValidFileName(name) || !inFolder(QFileInfo(clean).path()))
         return std::nullopt;
     return name;
 }
