@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace torvane {
 
 namespace {
@@ -49,6 +51,25 @@ FsResult makeBackup(const QString &path, const QString &backupPath)
 }
 
 } // namespace
+
+DurableFile::~DurableFile()
+{
+    close();
+}
+
+DurableFile::DurableFile(DurableFile &&other) noexcept
+    : m_file(std::exchange(other.m_file, -1)), m_writable(std::exchange(other.m_writable, false))
+{}
+
+DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_file = std::exchange(other.m_file, -1);
+        m_writable = std::exchange(other.m_writable, false);
+    }
+    return *this;
+}
 
 SwapResult writeAndSwap(const QString &path, const QString &workPath, const QString &backupPath,
                         const std::function<FsResult(DurableFile &)> &write)

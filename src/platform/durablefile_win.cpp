@@ -75,25 +75,6 @@ std::optional<FileAttributes> fileAttributes(const QString &path)
     return toAttributes(*info);
 }
 
-DurableFile::~DurableFile()
-{
-    close();
-}
-
-DurableFile::DurableFile(DurableFile &&other) noexcept
-    : m_file(std::exchange(other.m_file, -1)), m_writable(std::exchange(other.m_writable, false))
-{}
-
-DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_file = std::exchange(other.m_file, -1);
-        m_writable = std::exchange(other.m_writable, false);
-    }
-    return *this;
-}
-
 FsResult DurableFile::open(const QString &path, Access access)
 {
     close();

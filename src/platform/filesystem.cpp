@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -38,6 +39,16 @@ FsResult FsResult::fromErrno(int code)
     default:
         return {FsError::Other, code};
     }
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+QString decodeFileName(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes);
 }
 
 QString joinPath(const QString &folder, QStringView name)

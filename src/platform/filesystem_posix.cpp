@@ -171,16 +171,6 @@ bool isAscii(const char *s)
 
 } // namespace
 
-QByteArray encodeFileName(const QString &name)
-{
-    return QFile::encodeName(name);
-}
-
-QString decodeFileName(const QByteArray &bytes)
-{
-    return QFile::decodeName(bytes);
-}
-
 bool fileNamesAreUtf8()
 {
     static const bool utf8 = encodeFileName(u"\u00e9\u5199"_s) == "\xc3\xa9\xe5\x86\x99";
