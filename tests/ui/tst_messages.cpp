@@ -5,6 +5,7 @@
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cerrno>
@@ -173,9 +174,11 @@ void MessagesTest::linkRepair()
     result.failure = LinkRepairResult::Failure::CreateWork;
     result.failedPath = u"/site/index.htmlBk"_s;
     result.failedResult = FsResult::fromErrno(EACCES);
+    // Paths are shown with the separator of the system the user is on.
     QCOMPARE(
         Messages::linkRepairFailure(result),
-        u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s);
+        QDir::toNativeSeparators(
+            u"作業ファイル「/site/index.htmlBk」を作れません。\n（アクセスが許可されていません）"_s));
 }
 
 static PageRepair page(const QString &path, qint64 hits)
@@ -277,7 +280,7 @@ void MessagesTest::pagesRepaired()
 {
     QFETCH(SiteRepair, repair);
     QFETCH(QString, expected);
-    QCOMPARE(Messages::pagesRepaired(repair), expected);
+    QCOMPARE(Messages::pagesRepaired(repair), QDir::toNativeSeparators(expected));
 }
 
 void MessagesTest::reasonsAreWords()
