@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace torvane {
@@ -69,6 +71,45 @@ DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
         m_writable = std::exchange(other.m_writable, false);
     }
     return *this;
+}
+
+FsResult DurableFile::readAll(QByteArray &data) const
+{
+    data.clear();
+    if (!isOpen())
+        return FsResult::fromErrno(EBADF);
+    qint64 size = 0;
+    if (const FsResult r = sizeNow(size); !r)
+        return r;
+    // A file larger than anything the program reads (a huge or sparse one) is refused before
+    // memory is taken for it.
+    if (size > largestRead)
+        return FsResult::fromErrno(EFBIG);
+    // The size is a hint only: the file may change while it is read. The byte beyond it finds
+    // the end without growing the buffer.
+    qsizetype capacity = qsizetype(size) + 1;
+    data.resize(capacity);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == capacity) {
+            if (capacity > largestRead) {
+                data.clear();
+                return FsResult::fromErrno(EFBIG);
+            }
+            capacity = std::min<qsizetype>(capacity * 2, largestRead + 1);
+            data.resize(capacity);
+        }
+        qsizetype got = 0;
+        if (const FsResult r = readAt(done, data.data() + done, capacity - done, got); !r) {
+            data.clear();
+            return r;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    data.resize(done);
+    return FsResult::success();
 }
 
 SwapResult writeAndSwap(const QString &path, const QString &workPath, const QString &backupPath,

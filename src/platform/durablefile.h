@@ -85,6 +85,11 @@ public:
     FsResult sync();
 
 private:
+    // What readAll is made of on each system: the size now, and one read of up to `most` bytes
+    // at `offset` (none at the end).
+    FsResult sizeNow(qint64 &size) const;
+    FsResult readAt(qint64 offset, char *into, qsizetype most, qsizetype &got) const;
+
     qintptr m_file = -1; // a descriptor, or a Windows handle; -1 when closed
     bool m_writable = false;
 };

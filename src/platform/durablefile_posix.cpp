@@ -143,46 +143,26 @@ FsResult DurableFile::finish()
     return result;
 }
 
-FsResult DurableFile::readAll(QByteArray &data) const
+FsResult DurableFile::sizeNow(qint64 &size) const
 {
-    data.clear();
-    if (m_file < 0)
-        return FsResult::fromErrno(EBADF);
     struct stat st;
     if (::fstat(m_file, &st) != 0)
         return lastError();
-    // A file larger than anything the program reads (a huge or sparse one) is refused before
-    // memory is taken for it.
-    if (st.st_size > largestRead)
-        return FsResult::fromErrno(EFBIG);
-    // The size is a hint only: the file may change while it is read. The byte beyond it finds
-    // the end without growing the buffer.
-    qsizetype capacity = qsizetype(st.st_size) + 1;
-    data.resize(capacity);
-    qsizetype done = 0;
-    for (;;) {
-        if (done == capacity) {
-            if (capacity > largestRead) {
-                data.clear();
-                return FsResult::fromErrno(EFBIG);
-            }
-            capacity = std::min<qsizetype>(capacity * 2, largestRead + 1);
-            data.resize(capacity);
-        }
-        const ssize_t n = ::pread(m_file, data.data() + done, size_t(capacity - done), off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const FsResult failure = lastError();
-            data.clear();
-            return failure;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    data.resize(done);
+    size = st.st_size;
     return FsResult::success();
+}
+
+FsResult DurableFile::readAt(qint64 offset, char *into, qsizetype most, qsizetype &got) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(m_file, into, size_t(most), off_t(offset));
+        if (n >= 0) {
+            got = n;
+            return FsResult::success();
+        }
+        if (errno != EINTR)
+            return lastError();
+    }
 }
 
 FsResult DurableFile::writeAt(qint64 offset, QByteArrayView bytes)

@@ -166,47 +166,25 @@ FsResult DurableFile::finish()
     return result;
 }
 
-FsResult DurableFile::readAll(QByteArray &data) const
+FsResult DurableFile::sizeNow(qint64 &size) const
 {
-    data.clear();
-    if (m_file == -1)
-        return FsResult::fromErrno(EBADF);
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(handleOf(m_file), &size))
+    LARGE_INTEGER now;
+    if (!::GetFileSizeEx(handleOf(m_file), &now))
         return lastError();
-    if (size.QuadPart > largestRead)
-        return FsResult::fromErrno(EFBIG);
-    // The size is a hint only: the file may change while it is read. The byte beyond it finds
-    // the end without growing the buffer.
-    qsizetype capacity = qsizetype(size.QuadPart) + 1;
-    data.resize(capacity);
-    qsizetype done = 0;
-    for (;;) {
-        if (done == capacity) {
-            if (capacity > largestRead) {
-                data.clear();
-                return FsResult::fromErrno(EFBIG);
-            }
-            capacity = std::min<qsizetype>(capacity * 2, largestRead + 1);
-            data.resize(capacity);
-        }
-        OVERLAPPED at{};
-        at.Offset = DWORD(done);
-        at.OffsetHigh = DWORD(quint64(done) >> 32);
-        DWORD n = 0;
-        const DWORD want = DWORD(std::min<qsizetype>(capacity - done, 1 << 30));
-        if (!::ReadFile(handleOf(m_file), data.data() + done, want, &n, &at)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            const FsResult failure = lastError();
-            data.clear();
-            return failure;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    data.resize(done);
+    size = now.QuadPart;
+    return FsResult::success();
+}
+
+FsResult DurableFile::readAt(qint64 offset, char *into, qsizetype most, qsizetype &got) const
+{
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(offset));
+    at.OffsetHigh = DWORD(quint64(offset) >> 32);
+    DWORD n = 0;
+    got = 0;
+    if (!::ReadFile(handleOf(m_file), into, DWORD(std::min<qsizetype>(most, 1 << 30)), &n, &at))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? FsResult::success() : lastError();
+    got = n;
     return FsResult::success();
 }
 
