@@ -2,6 +2,7 @@
 
 #include "platform/filesystem.h"
 
+#include <QDir>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -46,11 +47,21 @@ bool needsQuotes(QStringView value)
            (value.front() == u'"' || value.front() == u'\'');
 }
 
-// A key written other than as a clean absolute path ("/x//a", "/x/./a", "/x/a/").
+// A key written other than as a clean absolute path ("/x//a", "/x/./a", "/x/a/"; on Windows
+// also "C:\x\a").
 bool mayBeUncleanPath(QByteArrayView key)
 {
-    if (key.isEmpty() || key.front() != '/')
+    // The start of an absolute path is ASCII in every code page a log may be in.
+    char16_t start[3] = {};
+    const qsizetype n = std::min<qsizetype>(key.size(), 3);
+    for (qsizetype i = 0; i < n; ++i)
+        start[i] = char16_t(uchar(key[i]));
+    if (!isAbsolutePath(QStringView(start, n)))
         return false;
+    // A byte that looks like "\" may be half of a CP932 letter: then the key is only cleaned
+    // needlessly.
+    if (QDir::separator() == u'\\' && key.contains('\\'))
+        return true;
     return key.contains("//") || key.contains("/./") || key.contains("/../") || key.endsWith('/') ||
            key.endsWith("/.") || key.endsWith("/..");
 }
@@ -342,7 +353,7 @@ std::optional<ProfileText::Found> ProfileText::find(QStringView sectionName, QSt
         }
     }
 
-    if (wanted.front() == u'/') {
+    if (isAbsolutePath(wanted)) {
         const QString clean = cleanPath(wanted.toString());
         if (clean != wanted) {
             if (const auto cleanBytes = encode(clean)) {

@@ -126,7 +126,15 @@ FsResult RenameLog::commit(const ProfileText::Edit &edit)
         }
     }
     text.apply(edit);
-    const auto bytes = text.fileBytes();
+    return rewrite();
+}
+
+// Writes the kept text as a new file over the old one. Windows replaces no file that is open,
+// so ours is closed first.
+FsResult RenameLog::rewrite()
+{
+    const auto bytes = m_text->fileBytes();
+    m_file.close();
     FsResult result = bytes ? rewriteFile(m_path, *bytes) : FsResult::fromErrno(EILSEQ);
     forget(); // the file at the path is a new one now, or the text no longer matches it
     return result;
@@ -224,10 +232,7 @@ IniBatch RenameLog::put(QStringView section, const std::vector<IniPair> &pairs,
         m_stamp.size = text.size();
         return written(result);
     }
-    const auto bytes = text.fileBytes();
-    FsResult result = bytes ? rewriteFile(m_path, *bytes) : FsResult::fromErrno(EILSEQ);
-    forget(); // the file at the path is a new one now, or the text no longer matches it
-    return written(result);
+    return written(rewrite());
 }
 
 IniRead RenameLog::read(const QString &key, QStringView section)

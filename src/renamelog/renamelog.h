@@ -138,6 +138,7 @@ public:
 private:
     FsResult load(bool forWriting, bool *nothing);
     FsResult commit(const ProfileText::Edit &edit);
+    FsResult rewrite();
     IniBatch put(QStringView section, const std::vector<IniPair> &pairs, ProfileText::PutMode mode,
                  IniFile fileMode);
     void forget();

@@ -1,4 +1,5 @@
 #include "platform/durablefile.h"
+#include "platform/textcodec.h"
 #include "renamelog/inistore.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
@@ -7,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace torvane;
@@ -19,6 +21,24 @@ struct Write
     QString value;
 };
 Q_DECLARE_METATYPE(QList<Write>)
+
+namespace {
+
+// A path's root as each system writes it ("//x" names a network share on Windows).
+#ifdef Q_OS_WIN
+const QString root = u"C:"_s;
+#else
+const QString root;
+#endif
+
+// A letter beyond ASCII that the system's code page holds, as a log's must (CP932 on a Japanese
+// Windows has no "é").
+QChar foreignLetter()
+{
+    return TextCodec::system().canEncode(u"写") ? u'写' : u'é';
+}
+
+} // namespace
 
 class RenameLogTest : public QObject
 {
@@ -36,6 +56,7 @@ private Q_SLOTS:
     void guardPutsThePathBack();
     void newLogName_data();
     void newLogName();
+    void keepsJapaneseInTheSystemCodePage();
     void readsAMillionEntries();
 };
 
@@ -63,9 +84,12 @@ void RenameLogTest::readsByTheFormatRules_data()
         << QByteArray("[renames]\r\na=1") << u"renames"_s << u"a"_s << u"1"_s;
     QTest::newRow("UTF-8 mark skipped")
         << QByteArray("\xEF\xBB\xBF[renames]\r\na=1\r\n") << u"renames"_s << u"a"_s << u"1"_s;
-    QTest::newRow("UTF-16LE") << raw("\xFF\xFE[\0r\0e\0n\0a\0m\0e\0s\0]\0\r\0\n\0a\0=\0"
-                                     "\xE9\0\r\0\n\0")
-                              << u"renames"_s << u"a"_s << u"é"_s;
+    const QChar letter = foreignLetter();
+    QTest::newRow("UTF-16LE") << raw("\xFF\xFE[\0r\0e\0n\0a\0m\0e\0s\0]\0\r\0\n\0a\0=\0") +
+                                     QByteArray(QStringEncoder(QStringConverter::Utf16LE)(
+                                         QString(letter))) +
+                                     raw("\r\0\n\0")
+                              << u"renames"_s << u"a"_s << QString(letter);
     QTest::newRow("first duplicate key wins")
         << QByteArray("[renames]\r\na=1\r\na=2\r\n") << u"renames"_s << u"a"_s << u"1"_s;
     QTest::newRow("first duplicate section wins")
@@ -85,9 +109,11 @@ void RenameLogTest::readsByTheFormatRules_data()
                                   << u"a"_s << u"no ent"_s;
     QTest::newRow("binary junk") << raw("\x00\xFF\x1A[\x80\x00]\r\n\x01=\x02\r\n") << u"renames"_s
                                  << u"a"_s << u"no ent"_s;
-    const QString longPath = u"/x/"_s + QString(300, u'é');
-    QTest::newRow("long value whole") << (u"[renames]\r\na="_s + longPath + u"\r\n"_s).toUtf8()
-                                      << u"renames"_s << u"a"_s << longPath;
+    // In the system's code page, as logs are (CP932 on a Japanese Windows).
+    const QString longPath = u"/x/"_s + QString(300, letter);
+    QTest::newRow("long value whole")
+        << *TextCodec::system().encode(QString(u"[renames]\r\na="_s + longPath + u"\r\n"_s))
+        << u"renames"_s << u"a"_s << longPath;
     QTest::newRow("quoted blanks stay")
         << QByteArray("[renames]\r\nk=\" /x/a \"\r\n") << u"renames"_s << u"k"_s << u" /x/a "_s;
     QTest::newRow("key holding = found by its text")
@@ -97,10 +123,16 @@ void RenameLogTest::readsByTheFormatRules_data()
     QTest::newRow("key holding = with blanks") << QByteArray("[renames]\r\n/p=q/a.jpg =/v\r\n")
                                                << u"renames"_s << u"/p=q/a.jpg  "_s << u"/v"_s;
     QTest::newRow("path written with doubled separators")
-        << QByteArray("[renames]\r\n//x//a.jpg=/x/b.jpg\r\n") << u"renames"_s << u"/x/a.jpg"_s
-        << u"/x/b.jpg"_s;
+        << (u"[renames]\r\n"_s + root + u"//x//a.jpg=/x/b.jpg\r\n"_s).toUtf8() << u"renames"_s
+        << root + u"/x/a.jpg"_s << u"/x/b.jpg"_s;
     QTest::newRow("path asked with a trailing separator")
-        << QByteArray("[renames]\r\n/x/d=/x/e\r\n") << u"renames"_s << u"/x/d/"_s << u"/x/e"_s;
+        << (u"[renames]\r\n"_s + root + u"/x/d=/x/e\r\n"_s).toUtf8() << u"renames"_s
+        << root + u"/x/d/"_s << u"/x/e"_s;
+#ifdef Q_OS_WIN
+    QTest::newRow("path written with backslashes")
+        << QByteArray("[renames]\r\nC:\\x\\a.jpg=C:\\x\\b.jpg\r\n") << u"renames"_s
+        << u"C:/x/a.jpg"_s << u"C:\\x\\b.jpg"_s;
+#endif
 }
 
 void RenameLogTest::readsByTheFormatRules()
@@ -208,7 +240,13 @@ void RenameLogTest::followsChangesMadeByOthers()
     const QByteArray same = "[renames]\r\na=9\r\nb=2\r\nc=3\r\n";
     dir.createFile(u"other"_s, same);
     QVERIFY(QFile::remove(log));
-    QVERIFY(QFile::rename(dir.filePath(u"other"_s), log));
+    if (!QFile::rename(dir.filePath(u"other"_s), log)) {
+#ifdef Q_OS_WIN
+        QSKIP("a file deleted while open keeps its name until closed here (Wine; Windows before "
+              "10's POSIX deletes)");
+#endif
+        QFAIL("the log could not be replaced");
+    }
     QCOMPARE(value(u"renames"_s, u"a"_s), u"9"_s);
 
     // Deleted: reads give the marker, a write starts a new file.
@@ -261,6 +299,8 @@ void RenameLogTest::removesAnEntryAndNothingElse()
 
 void RenameLogTest::neverWritesThroughALink()
 {
+    if (!TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
     TestDir dir;
     dir.createFile(u"target"_s, "[renames]\r\na=1\r\n");
     dir.createSymlink(dir.filePath(u"target"_s), u"Rename.log"_s);
@@ -322,21 +362,55 @@ void RenameLogTest::newLogName()
     QCOMPARE(torvane::newLogName(names), expected);
 }
 
+void RenameLogTest::keepsJapaneseInTheSystemCodePage()
+{
+    // "ソ" and "表" end in the byte of "\\" in CP932.
+    QByteArray folder;
+    const QByteArray codeSet = TextCodec::system().name();
+    const bool shiftJis = codeSet == "CP932" || codeSet == "SHIFT_JIS";
+    if (shiftJis)
+        folder = "/\x83\x5C\x83\x74\x83\x67/";
+    else if (TextCodec::system().isUtf8())
+        folder = "/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/";
+    else
+        QSKIP("the system's code page holds no Japanese");
+    const QByteArray table = shiftJis ? "\x95\x5C" : "\xE8\xA1\xA8";
+    const QByteArray at = root.toLatin1() + folder;
+
+    TestDir dir;
+    const QString path = root + u"/ソフト/"_s;
+    {
+        RenameLog log(dir.filePath(u"Rename.log"_s));
+        QVERIFY(log.add(path + u"表1.txt"_s, path + u"表.txt"_s, IniFile::New).ok());
+        QVERIFY(log.add(path + u"b.txt"_s, path + u"a.txt"_s).ok());
+    }
+    QCOMPARE(dir.read(u"Rename.log"_s), "[renames]\r\n" + at + table + "1.txt=" + at + table +
+                                            ".txt\r\n" + at + "b.txt=" + at + "a.txt\r\n");
+
+    RenameLog again(dir.filePath(u"Rename.log"_s));
+    QCOMPARE(again.read(path + u"表1.txt"_s).value, path + u"表.txt"_s);
+    QCOMPARE(again.read(root + u"/ソフト//b.txt"_s).value, path + u"a.txt"_s);
+    // Taking out the first entry writes the file anew, also while it is open.
+    QVERIFY(again.removeKey(path + u"表1.txt"_s));
+    QCOMPARE(dir.read(u"Rename.log"_s), "[renames]\r\n" + at + "b.txt=" + at + "a.txt\r\n");
+}
+
 void RenameLogTest::readsAMillionEntries()
 {
     TestDir dir;
     QByteArray bytes = "[renames]\r\n";
     bytes.reserve(40 * 1000000);
+    const QByteArray d = root.toLatin1() + "/d/";
     for (int i = 0; i < 1000000; ++i)
-        bytes += "/d/n" + QByteArray::number(i) + ".jpg=/d/o" + QByteArray::number(i) + "\r\n";
+        bytes += d + 'n' + QByteArray::number(i) + ".jpg=/d/o" + QByteArray::number(i) + "\r\n";
     dir.createFile(u"Rename.log"_s, bytes);
     RenameLog log(dir.filePath(u"Rename.log"_s));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(log.read(u"/d/n0.jpg"_s).value, u"/d/o0"_s);
-    QCOMPARE(log.read(u"/d/n999999.jpg"_s).value, u"/d/o999999"_s);
-    QCOMPARE(log.read(u"/d/n1000000.jpg"_s).status, IniRead::Missing);
-    QCOMPARE(log.read(u"/d//n5.jpg"_s).value, u"/d/o5"_s);
+    QCOMPARE(log.read(root + u"/d/n0.jpg"_s).value, u"/d/o0"_s);
+    QCOMPARE(log.read(root + u"/d/n999999.jpg"_s).value, u"/d/o999999"_s);
+    QCOMPARE(log.read(root + u"/d/n1000000.jpg"_s).status, IniRead::Missing);
+    QCOMPARE(log.read(root + u"/d//n5.jpg"_s).value, u"/d/o5"_s);
     QCOMPARE(log.summary().entries, 1000000);
     qInfo("read and looked up in %lld ms", timer.elapsed());
 }

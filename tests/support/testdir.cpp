@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace Qt::StringLiterals;
+
 static QString tempTemplate(const QString &base)
 {
     return base + u"/torvane-test-XXXXXX";
@@ -54,9 +56,37 @@ void TestDir::createFolder(const QString &name)
     QVERIFY(QDir(path()).mkpath(name));
 }
 
+// std::filesystem makes a real symbolic link on every system (QFile::link makes a shortcut file
+// on Windows).
+static std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
 void TestDir::createSymlink(const QString &target, const QString &name)
 {
-    QVERIFY(QFile::link(target, filePath(name)));
+    std::error_code error;
+    if (QFileInfo(target).isDir())
+        std::filesystem::create_directory_symlink(fsPath(target), fsPath(filePath(name)), error);
+    else
+        std::filesystem::create_symlink(fsPath(target), fsPath(filePath(name)), error);
+    QVERIFY2(!error, error.message().c_str());
+}
+
+bool TestDir::makesSymlinks()
+{
+    // Windows makes them only with a privilege or in developer mode; Wine reports one made and
+    // makes none.
+    static const bool works = [] {
+        TestDir dir;
+        dir.createFile(u"target"_s, "x");
+        std::error_code error;
+        std::filesystem::create_symlink(fsPath(dir.filePath(u"target"_s)),
+                                        fsPath(dir.filePath(u"link"_s)), error);
+        return !error && QFileInfo(dir.filePath(u"link"_s)).isSymLink() &&
+               dir.read(u"link"_s) == "x";
+    }();
+    return works;
 }
 
 QByteArray TestDir::read(const QString &name) const

@@ -31,7 +31,9 @@ public:
     // Creates a file whose name is given as raw bytes (names that are not valid text).
     void createRawFile(const QByteArray &name, const QByteArray &contents = {});
     void createFolder(const QString &name);
+    // A symbolic link; a test that makes one skips first where makesSymlinks() is false.
     void createSymlink(const QString &target, const QString &name);
+    static bool makesSymlinks();
 
     QByteArray read(const QString &name) const;
     bool exists(const QString &name) const;
