@@ -40,6 +40,9 @@ public:
     // Every entry of the folder (not recursive), sorted by code point.
     QStringList entries() const;
 
+    // As if the folder had last changed an hour ago, so that a reading of it is trusted.
+    void ageFolder();
+
     // Hands the folder (recursively) to another user, so a child process running as that user
     // meets the permission bits.
     void chownTo(uint uid, uint gid);

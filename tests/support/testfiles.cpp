@@ -1,5 +1,7 @@
 #include "testfiles.h"
 
+#include "platform/filesystem.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -34,4 +36,13 @@ QByteArray logOf(const QString &folder, const QStringList &pairs)
                    .toUtf8();
     }
     return out;
+}
+
+QString firstNameRefusedHere(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!torvane::isValidFileName(name))
+            return name;
+    }
+    return {};
 }

@@ -23,6 +23,19 @@ QByteArray readFile(const QString &path);
 // taken in `folder` unless the former one is a full path already.
 QByteArray logOf(const QString &folder, const QStringList &pairs);
 
+// The first of `names` that no folder of this system can hold (a line break, '"' or a trailing
+// blank on Windows); empty when it can hold them all.
+QString firstNameRefusedHere(const QStringList &names);
+
+// Skips a test whose files cannot exist on this system, naming one.
+#define SKIP_UNLESS_NAMES_EXIST_HERE(names)                                                        \
+    do {                                                                                           \
+        const QString refused_ = firstNameRefusedHere(names);                                      \
+        if (!refused_.isEmpty())                                                                   \
+            QSKIP(qPrintable(QLatin1String("this system's folders cannot hold the name ") +        \
+                             refused_));                                                           \
+    } while (false)
+
 // Bytes of a literal that holds NULs.
 template<std::size_t N> QByteArray raw(const char (&text)[N])
 {

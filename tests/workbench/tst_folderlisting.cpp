@@ -49,12 +49,15 @@ void FolderListingTest::ordersWithoutRegardToCase()
                             u"Rename10.log"_s, u"rename1.log"_s, u"写真.jpg"_s, u"_x"_s};
     for (const QString &name : names)
         dir.createFile(name);
+    QStringList expected{u"_x"_s,          u"A.txt"_s,        u"a.txt"_s,       u"b.txt"_s,
+                         u"rename1.log"_s, u"Rename10.log"_s, u"Rename2.log"_s, u"写真.jpg"_s};
+    // A folder that ignores case (Windows, exFAT) holds a.txt once.
+    if (dir.entries().size() < names.size())
+        expected.removeOne(u"A.txt"_s);
     FolderListing listing = mainListing();
     QVERIFY(listing.setFolder(dir.path()).ok());
     // Not numeric-aware: Rename10.log sorts between Rename1.log and Rename2.log.
-    QCOMPARE(listing.names(),
-             (QStringList{u"_x"_s, u"A.txt"_s, u"a.txt"_s, u"b.txt"_s, u"rename1.log"_s,
-                          u"Rename10.log"_s, u"Rename2.log"_s, u"写真.jpg"_s}));
+    QCOMPARE(listing.names(), expected);
 }
 
 void FolderListingTest::mainListingShowsHiddenFilesTypeListingDoesNot()
@@ -138,8 +141,8 @@ void FolderListingTest::unreadableFolderIsAccessError()
     TestDir dir;
     dir.createFile(u"a.txt"_s);
     dir.createFile(u"locked/b.txt"_s);
-    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner));
     REQUIRE_UNPRIVILEGED_USER();
+    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner));
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const int status = runUnprivileged([&] {
         FolderListing listing = mainListing();
@@ -164,22 +167,12 @@ void FolderListingTest::refreshOfVanishedFolderEmpties()
     QCOMPARE(listing.count(), 0);
 }
 
-static void ageFolder(const QString &folder)
-{
-    // As if the folder had last changed an hour ago, so that a reading of it is trusted.
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
-}
-
 void FolderListingTest::sharedReadingSeesEveryChange()
 {
     TestDir dir;
     dir.createFile(u"a.txt"_s);
     dir.createFile(u".b.txt"_s);
-    ageFolder(dir.path());
+    dir.ageFolder();
     auto cache = std::make_shared<SnapshotCache>();
     FolderListing all = mainListing(cache);
     FolderListing visible(u"*.*"_s, HiddenFiles::Exclude, {}, cache);
@@ -250,6 +243,9 @@ void FolderListingTest::typeList()
 
 void FolderListingTest::hundredThousandFiles()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a hundred thousand files take minutes to make under Wine");
+#endif
     TestDir dir;
     constexpr int count = 100'000;
     const QByteArray base = QFile::encodeName(dir.path()) + '/';

@@ -152,6 +152,7 @@ void RenameRunTest::failedRowsAreReportedAndNotLogged()
     QFETCH(QStringList, after);
     QFETCH(QStringList, failed);
     QFETCH(QStringList, logged);
+    SKIP_UNLESS_NAMES_EXIST_HERE(files);
     TestDir dir;
     dir.createNamed(files);
     const auto result = runRenames(dir.path(), rows, LogMode(logMode));
@@ -359,6 +360,8 @@ void RenameRunTest::noEntryNoLog()
 
 void RenameRunTest::logNameCountsEveryEntry()
 {
+    if (!TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
     TestDir dir;
     dir.createNamed({u"a.txt"_s, u"Rename.log"_s, u"RenameHistory.log"_s});
     dir.createFolder(u"Rename4.log"_s);

@@ -1,3 +1,4 @@
+#include "platform/filesystem.h"
 #include "support/privileges.h"
 #include "support/testdir.h"
 #include "support/testfiles.h"
@@ -102,6 +103,7 @@ void UndoTest::undoesARun()
     QFETCH(QString, folder);
     QFETCH(QStringList, files);
     QFETCH(QStringList, newNames);
+    SKIP_UNLESS_NAMES_EXIST_HERE(QStringList{folder} + files + newNames);
     TestDir dir;
     dir.createFolder(folder);
     QStringList paths;
@@ -147,8 +149,11 @@ void UndoTest::windowsReading()
     dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
     auto readings = std::make_shared<SnapshotCache>();
     const auto read = [&] {
-        // A reading is kept only once the folder's last change is clearly past.
-        QThread::msleep(50);
+        // A reading is kept only once the folder's last change is clearly past: past the time
+        // resolution the system gives the folder (two seconds on Windows).
+        const auto stamp = folderStamp(dir.path());
+        QVERIFY(stamp);
+        QThread::msleep(ulong(stamp->resolutionNs / 1'000'000) + 20);
         FsResult result;
         const auto first = readings->read(dir.path(), &result);
         QVERIFY(result.ok());
@@ -236,6 +241,7 @@ void UndoTest::namesNoEntryCanHaveAreLeftAlone()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, after);
+    SKIP_UNLESS_NAMES_EXIST_HERE(files);
     TestDir dir;
     dir.createNamed(files);
     dir.createFile(u"Rename.log"_s, logOf(dir.path(), {u"new.txt=old.txt"_s}));
@@ -307,7 +313,7 @@ void UndoTest::unrestoredEntriesStay()
     }
 
     // Once the way is free, the next undo gives X2.jpg back; the gone file's entry still stays.
-    QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"B.jpg"_s)));
+    QVERIFY(QFile::rename(dir.filePath(u"b.jpg"_s), dir.filePath(u"moved.jpg"_s)));
     const UndoResult again = undoLatestRun(dir.path(), {u"Rename.log"_s, u"X2.jpg"_s});
     QCOMPARE(again.restored, QStringList{u"b.jpg"_s});
     QVERIFY(!again.logDeleted);
@@ -325,6 +331,8 @@ void UndoTest::otherSpellingOfTheFolder_data()
 
 void UndoTest::otherSpellingOfTheFolder()
 {
+    if (!TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
     QFETCH(QString, runThrough);
     QFETCH(QString, undoThrough);
     TestDir dir;
