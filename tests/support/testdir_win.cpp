@@ -7,10 +7,10 @@
 void TestDir::ageFolder()
 {
     // A folder's times are set through a handle only Backup semantics can open.
-    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(path().utf16()),
-                                   FILE_WRITE_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h =
+        ::CreateFileW(reinterpret_cast<const wchar_t *>(path().utf16()), FILE_WRITE_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     QVERIFY(h != INVALID_HANDLE_VALUE);
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
