@@ -25,13 +25,24 @@ struct Site
     {
         dir.createNamed({u"pics/a.jpg"_s, u"pics/b.jpg"_s});
         dir.createFolder(u"other"_s);
-        dir.createSymlink(dir.filePath(u"pics"_s), u"link"_s);
-        dir.createSymlink(dir.filePath(u"link"_s), u"link2"_s);
+        if (TestDir::makesSymlinks()) {
+            dir.createSymlink(dir.filePath(u"pics"_s), u"link"_s);
+            dir.createSymlink(dir.filePath(u"link"_s), u"link2"_s);
+        }
         dir.createFile(page, pageText);
     }
     // As written, "." and ".." kept.
     QString path(const QString &spelling) const { return dir.path() + u'/' + spelling; }
 };
+
+// Skips a case that reaches the folder through a link where the system makes none.
+#define SKIP_WITHOUT_LINKS(spellings)                                                              \
+    do {                                                                                           \
+        for (const QString &spelling_ : spellings) {                                               \
+            if (spelling_.contains(u"link") && !TestDir::makesSymlinks())                          \
+                QSKIP("this system makes no symbolic links for this user");                        \
+        }                                                                                          \
+    } while (false)
 
 } // namespace
 
@@ -63,6 +74,7 @@ void LogPairsTest::anySpellingOfTheFolder()
 {
     QFETCH(QString, runThrough);
     QFETCH(QString, readThrough);
+    SKIP_WITHOUT_LINKS((QStringList{runThrough, readThrough}));
     Site site;
     const RenameRunResult run =
         runRenames(site.path(runThrough),
@@ -100,6 +112,7 @@ void LogPairsTest::notAnotherFolderWithTheSameNames()
     // other folder that have the logged names are other files.
     QFETCH(QString, runThrough);
     QFETCH(QString, other);
+    SKIP_WITHOUT_LINKS((QStringList{runThrough, other}));
     Site site;
     if (site.dir.exists(other))
         QSKIP("this file system ignores letter case");

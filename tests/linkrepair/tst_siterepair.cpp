@@ -159,8 +159,12 @@ void SiteRepairTest::fileReachedTwiceIsRepairedOnce()
 {
     QFETCH(QString, again);
     Site site;
-    site.dir.createSymlink(site.path(u"site/index.html"_s), u"site/home.html"_s);
-    site.dir.createSymlink(site.path(u"site"_s), u"mirror"_s);
+    if (TestDir::makesSymlinks()) {
+        site.dir.createSymlink(site.path(u"site/index.html"_s), u"site/home.html"_s);
+        site.dir.createSymlink(site.path(u"site"_s), u"mirror"_s);
+    } else if (again.contains(u"home") || again.contains(u"mirror")) {
+        QSKIP("this system makes no symbolic links for this user");
+    }
     const QStringList pages{site.path(pageNames[0]), site.path(again), site.path(pageNames[1])};
 
     const SiteRepair repair = fixPages(pages, site.currentPaths, site.formerNames);

@@ -1,3 +1,4 @@
+#include "platform/textcodec.h"
 #include "support/captions.h"
 #include "support/controls.h"
 #include "support/fakeshell.h"
@@ -9,6 +10,7 @@
 #include "ui/workprogress.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +188,7 @@ void HtmlformTest::repairsSeveralPages()
     QString expected = broken.isEmpty() ? u"5ヶ所修正しました。"_s : u"3ヶ所修正しました。"_s;
     if (!failed.isEmpty())
         expected += u"\n\n修正できなかった 1 ページは元のままです。\n"_s +
-                    QString(failed).replace(u"{}"_s, pages[1]);
+                    QString(failed).replace(u"{}"_s, QDir::toNativeSeparators(pages[1]));
     QCOMPARE(shell.messages, QStringList{expected});
 
     // Every other page is repaired and keeps the page as it was as its backup.
@@ -391,7 +393,7 @@ void HtmlformTest::repairFailureIsShown()
     QVERIFY(!shell.messages.first().isEmpty());
     QCOMPARE(shell.messages.first(),
              u"以前のバックアップ「%1」を削除できません。\n（フォルダーです）"_s.arg(
-                 dir.filePath(u"page.htmlBKR"_s)));
+                 QDir::toNativeSeparators(dir.filePath(u"page.htmlBKR"_s))));
     QCOMPARE(dir.read(u"page.html"_s), QByteArray("<a href=\"a.jpg\">\r\n"));
     QCOMPARE(dir.entries(), (QStringList{u"page.html"_s, u"page.htmlBKR"_s}));
 }
@@ -399,9 +401,14 @@ void HtmlformTest::repairFailureIsShown()
 void HtmlformTest::linksLeftAsTheyWereAreShown()
 {
     TestDir dir;
+    // The log is in the system's code page, which must hold the name (CP932 has no 😀).
+    const auto log =
+        TextCodec::system().encode(QString(u"[renames]\r\n"_s + dir.filePath(u"😀.jpg"_s) + u'=' +
+                                           dir.filePath(u"a.jpg"_s) + u"\r\n"_s));
+    if (!log)
+        QSKIP("the system's code page cannot hold 😀");
     dir.createFile(u"😀.jpg"_s);
-    dir.createFile(u"Rename.log"_s, "[renames]\r\n" + QFile::encodeName(dir.filePath(u"😀.jpg"_s)) +
-                                        "=" + QFile::encodeName(dir.filePath(u"a.jpg"_s)) + "\r\n");
+    dir.createFile(u"Rename.log"_s, *log);
     // Shift_JIS cannot hold the new name: the link stays and the user is told why.
     const QByteArray page = "<meta charset=\"Shift_JIS\">\r\n<a href=\"a.jpg\">\r\n";
     dir.createFile(u"page.html"_s, page);

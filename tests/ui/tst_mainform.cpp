@@ -1,3 +1,4 @@
+#include "platform/filesystem.h"
 #include "support/captions.h"
 #include "support/controls.h"
 #include "support/fakeshell.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -225,9 +227,10 @@ void MainformTest::startFolder()
     QCOMPARE(shell.messages, QStringList());
     // Why the lists did not follow, in the status line only, until a folder opens.
     QCOMPARE(w.statusText(), opens ? QString() : typed.statusText());
-    QCOMPARE(
-        w.statusText().startsWith(u"フォルダー「"_s + dir.filePath(given) + u"」を開けません（"_s),
-        !opens);
+    QCOMPARE(w.statusText().startsWith(u"フォルダー「"_s +
+                                       QDir::toNativeSeparators(dir.filePath(given)) +
+                                       u"」を開けません（"_s),
+             !opens);
     openFolder(w, dir.filePath(u"photos"_s));
     QCOMPARE(w.statusText(), QString());
 }
@@ -274,7 +277,8 @@ void MainformTest::folderGoneWhenListedAgain()
     control<QAction>(w, u"Undo"_s)->trigger();
     QCOMPARE(previewNames(w), QStringList());
     QCOMPARE(w.fileListing().names(), QStringList());
-    QVERIFY2(w.statusText().startsWith(u"フォルダー「"_s + dir.filePath(u"shown"_s)),
+    QVERIFY2(w.statusText().startsWith(u"フォルダー「"_s +
+                                       QDir::toNativeSeparators(dir.filePath(u"shown"_s))),
              qPrintable(w.statusText()));
     // Back, it lists again.
     dir.createFile(u"shown/b.txt"_s);
@@ -499,6 +503,8 @@ void MainformTest::conflictMarksFollowEveryChoice()
 
 void MainformTest::hiddenNameIsAWarning()
 {
+    if (!isHiddenName(u".Txt"))
+        QSKIP("a name that starts with a dot is not hidden on this system");
     // Without its first character "a.txt" becomes ".Txt", a hidden file: the row warns, and the
     // run renames it all the same.
     TestDir dir;

@@ -20,6 +20,8 @@ server=
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
+    # Ends this prefix's Wine server with the X server it shows windows on.
+    [ -n "${WINEPREFIX:-}" ] && [[ $WINEPREFIX == *-session ]] && "${wine%/*}/wineserver" -k 2>/dev/null
     kill "$server" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$root"
@@ -41,6 +43,13 @@ for _ in $(seq 100); do
 done
 [ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
 export DISPLAY=:$(cat "$root/display")
+# A Wine prefix of its own, its server started on this display: the other tests' server shows
+# windows on none.
+export WINEPREFIX=${WINEPREFIX:?}-session
+"${wine%/*}/wineserver" -k 2>/dev/null
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 || fail "no Wine prefix at $WINEPREFIX"
+fi
 unset WINEQT_QPA_PLATFORM
 
 photos=$root/photos
