@@ -65,7 +65,14 @@ windowsPath() {
 start() {
     LC_ALL=$1 "$wine" "$program" "$(windowsPath "$photos")" >"$root/program-$1.log" 2>&1 &
     app=$!
-    window=$(timeout 60 xdotool search --sync --name '^Torvane$' | head -n 1)
+    # Searched again and again: a search fails outright when a window Wine makes for a moment
+    # (as while it sets up a new prefix) is gone before its name is read.
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --name '^Torvane$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
     [ -n "$window" ] || fail "the window did not appear under $1"
     # Shown once its preview is drawn: the window's pixels stop changing.
     local before= now
