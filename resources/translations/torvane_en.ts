@@ -280,6 +280,10 @@
         <source>名前が「.」で始まり、隠しファイルになります</source>
         <translation>The name starts with &quot;.&quot;: the file becomes hidden</translation>
     </message>
+    <message>
+        <source>ファイル名に使えない名前です（空、「\ / : * ? &quot; &lt; &gt; |」、末尾の「.」や空白、CON など）</source>
+        <translation>not a name a file can have (empty, “\ / : * ? &quot; &lt; &gt; |”, a “.” or blank at the end, CON and the like)</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>

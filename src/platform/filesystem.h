@@ -193,5 +193,8 @@ QByteArray encodeFileName(const QString &name);
 QString decodeFileName(const QByteArray &bytes);
 // Whether that encoding is UTF-8, which holds every text without a lone surrogate.
 bool fileNamesAreUtf8();
+// Whether isValidFileName may refuse a name of printable ASCII without "/" whose ends are no
+// blanks (Windows: reserved characters, a trailing dot, device names).
+bool refusesPrintableNames();
 
 } // namespace torvane

@@ -177,6 +177,11 @@ bool fileNamesAreUtf8()
     return utf8;
 }
 
+bool refusesPrintableNames()
+{
+    return false;
+}
+
 bool isAbsolutePath(QStringView path)
 {
     return path.startsWith(u'/');

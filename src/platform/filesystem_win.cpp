@@ -203,6 +203,11 @@ bool fileNamesAreUtf8()
     return true;
 }
 
+bool refusesPrintableNames()
+{
+    return true;
+}
+
 bool isAbsolutePath(QStringView path)
 {
     const auto separator = [](QChar c) {

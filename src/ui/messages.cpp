@@ -2,6 +2,7 @@
 
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/siterepair.h"
+#include "platform/filesystem.h"
 #include "workbench/conflicts.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
@@ -115,6 +116,10 @@ QString Messages::conflict(const RowConflict &conflict)
             return tr("%1 行目のファイルがこの名前のまま残ります").arg(conflict.by + 1);
         return tr("同じ名前のファイルかフォルダーがすでにあります");
     case Conflict::BadName:
+        if (refusesPrintableNames())
+            return tr(
+                "ファイル名に使えない名前です（空、「\\ / : * ? \" < > |」、末尾の「.」や空白、CON "
+                "など）");
         return tr("ファイル名に使えない名前です（空、「/」、「.」、「..」など）");
     case Conflict::TooLong:
         return tr("名前が長すぎます");

@@ -94,7 +94,11 @@ bool isPlainName(QStringView name)
             return false;
         }
     }
-    return p[n - 1] != u' ' && p[0] != 0xFEFF;
+    if (p[n - 1] == u' ' || p[0] == 0xFEFF)
+        return false;
+    // Where printable names can still be refused, the system's own rule decides.
+    static const bool refusesPrintable = refusesPrintableNames();
+    return !refusesPrintable || isValidFileName(name);
 }
 
 } // namespace torvane

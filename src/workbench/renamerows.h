@@ -22,8 +22,9 @@ bool namesValid(QStringView formerName, QStringView newName);
 
 // A name of plain characters: printable ASCII but "/" and "=", blanks only inside, and
 // where file names and the rename log are in UTF-8 also other text without lone surrogates;
-// not "." or "..". Such a name passes isValidFileName, readsBackAsKey and logCanWrite, found
-// in one pass; a name that is not plain may pass them too. A preview asks it of every new name.
+// not "." or ".."; on Windows also a name Windows takes. Such a name passes isValidFileName,
+// readsBackAsKey and logCanWrite, found in one pass; a name that is not plain may pass them too. A
+// preview asks it of every new name.
 bool isPlainName(QStringView name);
 
 } // namespace torvane

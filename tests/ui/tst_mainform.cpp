@@ -460,9 +460,17 @@ void MainformTest::conflictMarksFollowEveryChoice()
     QCOMPARE(markedRows(*w), QStringList());
     QCOMPARE(w->statusText(), QString());
 
-    // A new extension: a.jpg and a.png get the same name; the first keeps it.
+    // A new extension: a.jpg and a.png get the same name; the first keeps it. Windows takes no
+    // name that ends in a dot: there every row is refused until an extension is typed.
     QTest::mouseClick(option(*w, u"Option1", 5), Qt::LeftButton);
-    QCOMPARE(markedRows(*w), QStringList{u"2: a.\n2 行目と同じ名前になります"_s});
+    if (refusesPrintableNames()) {
+        const QString bad =
+            u"\nファイル名に使えない名前です（空、「\\ / : * ? \" < > |」、末尾の「.」や空白、CON など）"_s;
+        QCOMPARE(markedRows(*w), (QStringList{u"0: 00002."_s + bad, u"1: a."_s + bad,
+                                              u"2: a."_s + bad, u"3: b."_s + bad}));
+    } else {
+        QCOMPARE(markedRows(*w), QStringList{u"2: a.\n2 行目と同じ名前になります"_s});
+    }
     newExtension->setFocus();
     QTest::keyClicks(newExtension, u"gif"_s);
     QCOMPARE(previewNames(*w).at(2), u"a."_s);

@@ -7,7 +7,9 @@
 #include "workbench/runplan.h"
 #include "workbench/undo.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -17,6 +19,14 @@ using namespace torvane;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Windows refuses more names than Linux, hides no name for its dot, folds case in its folders,
+// and counts a name's length in UTF-16 units.
+#ifdef Q_OS_WIN
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
 
 QList<PreviewRow> rowsOf(const QStringList &newNames, const std::vector<bool> &ticked)
 {
@@ -165,11 +175,13 @@ void ConflictsTest::marks_data()
     row("a row refused for its name keeps its own", {u"a>b/c"_s, u"d>a"_s}, none, false, true,
         {u"0 bad"_s, u"1 taken 0"_s});
     row("a refused row claims nothing", {u"p\nq>x"_s, u"r>x"_s}, none, false, true,
-        {u"0 unloggable"_s});
+        {onWindows ? u"0 bad"_s : u"0 unloggable"_s});
     row("dot, dot-dot, empty and NUL",
         {u"a>."_s, u"b>.."_s, u"c>"_s, QString(u"d>x"_s + QChar(0) + u"y"_s)}, none, false, true,
         {u"0 bad"_s, u"1 bad"_s, u"2 bad"_s, u"3 bad"_s});
-    row("lone surrogate", {QString(u"a>x"_s + QChar(0xD800))}, none, false, false, {u"0 bad"_s});
+    // Windows names are UTF-16 units, unchecked.
+    row("lone surrogate", {QString(u"a>x"_s + QChar(0xD800))}, none, false, false,
+        onWindows ? none : QStringList{u"0 bad"_s});
     row("log form in any case", {u"a>Rename.log"_s, u"b>RENAME12.LOG"_s, u"c>Rename01.log"_s}, none,
         false, true, {u"0 logname"_s, u"1 logname"_s});
     row("a log is left as it is",
@@ -177,9 +189,17 @@ void ConflictsTest::marks_data()
          u"Rename.log>Rename.log"_s},
         none, false, true, {u"0 keptlog"_s, u"1 keptlog"_s});
     row("what the log cannot hold", {u"a>b=c"_s, u"d>e "_s, u"f>g\nh"_s, u"i>j k"_s}, none, false,
-        true, {u"0 unloggable"_s, u"1 unloggable"_s, u"2 unloggable"_s});
+        true,
+        {u"0 unloggable"_s, onWindows ? u"1 bad"_s : u"1 unloggable"_s,
+         onWindows ? u"2 bad"_s : u"2 unloggable"_s});
     row("the same names without a log", {u"a>b=c"_s, u"d>e "_s, u"f>g\nh"_s}, none, false, false,
-        none);
+        onWindows ? QStringList{u"1 bad"_s, u"2 bad"_s} : none);
+    row("names Windows refuses",
+        {u"a>b:c"_s, u"b>x."_s, u"c>con.txt"_s, u"d>a?b"_s, u"e>a|b"_s, u"f>a\\b"_s}, none, false,
+        true,
+        onWindows
+            ? QStringList{u"0 bad"_s, u"1 bad"_s, u"2 bad"_s, u"3 bad"_s, u"4 bad"_s, u"5 bad"_s}
+            : none);
     row("case apart where case counts", {u"a>X"_s, u"b>x"_s}, {u"Y"_s, u"c"_s}, false, true, none);
     row("case folded", {u"a>X"_s, u"b>x"_s, u"c>y"_s}, {u"Y"_s}, true, true,
         {u"1 same 0"_s, u"2 taken -1"_s});
@@ -200,9 +220,10 @@ void ConflictsTest::marks_data()
     // A file renamed into a hidden one is renamed, with a warning; a refusal says more.
     row("a name made hidden is a warning",
         {u"a.txt>.txt"_s, u".b>.c"_s, u"-c>.d"_s, u"d>.txt"_s, u"e>.x y"_s}, none, false, true,
-        {u"0 hidden"_s, u"3 same 0"_s, u"4 hidden"_s});
+        onWindows ? QStringList{u"3 same 0"_s}
+                  : QStringList{u"0 hidden"_s, u"3 same 0"_s, u"4 hidden"_s});
     row("a hidden name still frees its own", {u"a>.a"_s, u"b>a"_s}, none, false, true,
-        {u"0 hidden"_s});
+        onWindows ? none : QStringList{u"0 hidden"_s});
 }
 
 void ConflictsTest::marks()
@@ -226,8 +247,11 @@ void ConflictsTest::nameLength_data()
     QTest::addColumn<bool>("fits");
     QTest::newRow("255 bytes") << QString(255, u'a') << 0 << true;
     QTest::newRow("256 bytes") << QString(256, u'a') << 0 << false;
-    QTest::newRow("85 kanji, 255 bytes") << QString(85, u'写') << 0 << true;
-    QTest::newRow("86 kanji, 258 bytes") << QString(86, u'写') << 0 << false;
+    // Names are bytes of UTF-8 only on Linux.
+    if (!onWindows) {
+        QTest::newRow("85 kanji, 255 bytes") << QString(85, u'写') << 0 << true;
+        QTest::newRow("86 kanji, 258 bytes") << QString(86, u'写') << 0 << false;
+    }
     QTest::newRow("86 kanji where units count") << QString(86, u'写') << 255 << true;
     QTest::newRow("256 units where units count") << QString(256, u'写') << 255 << false;
 }
@@ -294,13 +318,19 @@ void ConflictsTest::plainNamesPassTheRunsTests()
     const QString letters = u"aZ09._-~ "_s;
     const QString alphabet = u"aZ09._-=/ \t\r\n~写真é\U0001F600"_s + QChar(0xD800) + QChar(0) +
                              QChar(0x7F) + QChar(0xFEFF) + QChar(0x80) + QChar(0x1F);
-    // The rule spelt out one unit at a time (file names and the log are UTF-8 here).
-    const auto plainByUnits = [](const QString &name) {
+    // The rule spelt out one unit at a time: other text than ASCII only where file names and
+    // the log are in UTF-8 (not in CP932 on a Japanese Windows).
+    const bool utf8 = fileNamesAreUtf8() && logIsUtf8();
+    const auto plainByUnits = [utf8](const QString &name) {
         if (name.isEmpty() || name == u"."_s || name == u".."_s || name.back() == u' ' ||
             name.front() == QChar(0xFEFF))
             return false;
-        return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-            return c < u' ' || c == QChar(0x7F) || c == u'/' || c == u'=' || c.isSurrogate();
+        static const QRegularExpression reserved(u"[<>:\"\\\\|?*]"_s);
+        if (onWindows && (name.back() == u'.' || name.contains(reserved)))
+            return false;
+        return std::none_of(name.cbegin(), name.cend(), [utf8](QChar c) {
+            return c < u' ' || c == QChar(0x7F) || c == u'/' || c == u'=' || c.isSurrogate() ||
+                   (!utf8 && c.unicode() >= 0x80);
         });
     };
     QRandomGenerator random(14);
@@ -322,7 +352,7 @@ void ConflictsTest::plainNamesPassTheRunsTests()
     }
     QVERIFY(plain > 1000);
     QVERIFY(!isPlainName(u"."_s) && !isPlainName(u".."_s) && !isPlainName(u"a "_s));
-    QVERIFY(isPlainName(u"写真 1.Jpg"_s));
+    QCOMPARE(isPlainName(u"写真 1.Jpg"_s), utf8);
 }
 
 void ConflictsTest::folderNamingFromTheDisk()
@@ -337,8 +367,9 @@ void ConflictsTest::folderNamingFromTheDisk()
     QCOMPARE(snapshot.names, QStringList{u"Photo.jpg"_s});
     QCOMPARE(snapshot.others, QStringList{u"sub"_s});
     QVERIFY(snapshot.naming.maxNameBytes >= 255);
-    // The temporary folder is on a file system that tells case apart, as the test machines'.
-    QCOMPARE(snapshot.naming.foldsCase, false);
+    // The temporary folder is on a file system that tells case apart, as the test machines'
+    // Linux ones; Windows folders fold case.
+    QCOMPARE(snapshot.naming.foldsCase, onWindows);
     NameConflicts conflicts(dir.path(), snapshot.names, snapshot.others, listing.names(),
                             snapshot.naming);
     QCOMPARE(described(conflicts.check(rowsOf({u"sub"_s}, {true}), LogMode::On)),
@@ -517,9 +548,12 @@ void ConflictsTest::runRefusesExactlyTheMarkedRows()
             top.createFolder(sub);
         TestDir dir(sub.isEmpty() ? top.path() : top.filePath(sub));
         const QStringList names = randomNames(random);
-        for (const QString &name : names)
-            dir.createFile(name, name.toUtf8());
-        if (random.bounded(3) == 0 && !names.contains(u"00001.Jpg"_s))
+        // A folder that folds case holds the first of the names alike but for case.
+        for (const QString &name : names) {
+            if (!QFileInfo::exists(dir.filePath(name)))
+                dir.createFile(name, name.toUtf8());
+        }
+        if (random.bounded(3) == 0 && !QFileInfo::exists(dir.filePath(u"00001.Jpg"_s)))
             dir.createFolder(u"00001.Jpg"_s);
         FolderListing listing(u"*.*"_s, HiddenFiles::Include, {}, {});
         QVERIFY(listing.setFolder(dir.path()).ok());
