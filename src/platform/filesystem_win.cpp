@@ -353,6 +353,9 @@ FsResult renameFile(const QString &from, const QString &to)
         return pathExists(from) ? FsResult::success() : lastError();
     if (from.compare(to, Qt::CaseInsensitive) == 0 && sameFile(from, to))
         return caseOnlyRename(from, to);
+    // Every Windows file system takes 255 units a name; said here, as not every one says so.
+    if (QFileInfo(to).fileName().size() > 255)
+        return FsResult::fromErrno(ENAMETOOLONG);
     return FsResult::fromErrno(moveNoReplace(from, to));
 }
 

@@ -70,12 +70,38 @@ bool isLinkUnsupported(const FsResult &result)
     }
 }
 
+namespace {
+
+bool moveOver(const QString &from, const QString &to)
+{
+    return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+} // namespace
+
 FsResult replaceFile(const QString &from, const QString &to)
 {
-    if (!::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    return FsResult::success();
+    if (moveOver(from, to))
+        return FsResult::success();
+    const FsResult failure = lastError();
+    const DWORD attributes = ::GetFileAttributesW(widePath(to).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return failure;
+    // Windows calls a folder in the way a denied access; the user is told what it is.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return FsResult::fromErrno(EISDIR);
+    // Windows replaces no read-only file: the mark comes off for the swap (the new file carries
+    // its own) and goes back where the swap fails all the same.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) &&
+        ::SetFileAttributesW(widePath(to).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        if (moveOver(from, to))
+            return FsResult::success();
+        const FsResult again = lastError();
+        ::SetFileAttributesW(widePath(to).c_str(), attributes);
+        return again;
+    }
+    return failure;
 }
 
 } // namespace torvane

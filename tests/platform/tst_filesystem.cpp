@@ -10,8 +10,10 @@
 #include <QTest>
 
 #include <cerrno>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace torvane;
@@ -21,12 +23,34 @@ Q_DECLARE_METATYPE(torvane::SwapResult::Step)
 
 namespace {
 
+#ifndef Q_OS_WIN
 struct stat statOf(const QString &path)
 {
     struct stat st = {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         st.st_mode = 0;
     return st;
+}
+#endif
+
+// Windows folds case in its folders, hides no name for its dot, and writes paths from a drive.
+#ifdef Q_OS_WIN
+constexpr bool onWindows = true;
+const QString root = u"C:"_s;
+#else
+constexpr bool onWindows = false;
+const QString root;
+#endif
+
+// A file of the test's own with `mode`, as the platform reports it.
+FileAttributes ownAttributes(uint mode)
+{
+#ifdef Q_OS_WIN
+    // Windows has no owners and groups here, and no permission bits beyond read-only.
+    return {mode, 0, 0};
+#else
+    return {mode, ::geteuid(), ::getegid()};
+#endif
 }
 
 } // namespace
@@ -104,17 +128,22 @@ void FileSystemTest::searchListsFilesOnly()
     TestDir dir;
     dir.createFile(u"a.txt"_s);
     dir.createFolder(u"sub.txt"_s);
-    dir.createSymlink(dir.filePath(u"a.txt"_s), u"link.txt"_s);
-    dir.createSymlink(dir.filePath(u"sub.txt"_s), u"dirlink.txt"_s);
-    dir.createSymlink(dir.filePath(u"gone"_s), u"dangling.txt"_s);
+    const bool links = TestDir::makesSymlinks();
+    if (links) {
+        dir.createSymlink(dir.filePath(u"a.txt"_s), u"link.txt"_s);
+        dir.createSymlink(dir.filePath(u"sub.txt"_s), u"dirlink.txt"_s);
+        dir.createSymlink(dir.filePath(u"gone"_s), u"dangling.txt"_s);
+    }
     const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
     QVERIFY(search.result.ok());
-    QCOMPARE(sorted(search.names), (QStringList{u"a.txt"_s, u"link.txt"_s}));
+    const QStringList linked{u"a.txt"_s, u"link.txt"_s};
+    QCOMPARE(sorted(search.names), links ? linked : QStringList{u"a.txt"_s});
     // Every entry, when a name is only free if nothing has it.
     const FolderSearch all =
         searchFolder(dir.path(), u"*"_s, HiddenFiles::Include, EntryKinds::All);
-    QCOMPARE(sorted(all.names), (QStringList{u"a.txt"_s, u"dangling.txt"_s, u"dirlink.txt"_s,
-                                             u"link.txt"_s, u"sub.txt"_s}));
+    const QStringList every{u"a.txt"_s, u"dangling.txt"_s, u"dirlink.txt"_s, u"link.txt"_s,
+                            u"sub.txt"_s};
+    QCOMPARE(sorted(all.names), (links ? every : QStringList{u"a.txt"_s, u"sub.txt"_s}));
 }
 
 void FileSystemTest::searchFiltersHiddenAndPattern()
@@ -133,7 +162,9 @@ void FileSystemTest::searchFiltersHiddenAndPattern()
 void FileSystemTest::searchKeepsOddButValidNames()
 {
     TestDir dir;
-    const QStringList names{u"line\nbreak.txt"_s, QString(255, u'x'), u"..."_s, u"写真.jpg"_s};
+    QStringList names{u"line\nbreak.txt"_s, QString(255, u'x'), u"..."_s, u"写真.jpg"_s};
+    // Windows holds no line break and no name of dots alone.
+    names.removeIf([](const QString &name) { return !isValidFileName(name); });
     for (const QString &name : names)
         dir.createFile(name);
     const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
@@ -144,6 +175,8 @@ void FileSystemTest::searchKeepsOddButValidNames()
 
 void FileSystemTest::searchLeavesOutUndecodableNames()
 {
+    if (onWindows)
+        QSKIP("Windows names are UTF-16, which no name fails to decode from");
     TestDir dir;
     dir.createRawFile("bad\xff.txt");
     // What the bad name would decode to: it must not be mistaken for the bad one.
@@ -194,8 +227,8 @@ void FileSystemTest::searchUnreadableFolderIsAccessError()
 {
     TestDir dir;
     dir.createFile(u"locked/a.txt"_s);
-    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner | QFile::ExeUser));
     REQUIRE_UNPRIVILEGED_USER();
+    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ExeOwner | QFile::ExeUser));
     dir.chownTo(unprivilegedUid, unprivilegedGid);
     const QString folder = dir.filePath(u"locked"_s);
     const int status = runUnprivileged([&] {
@@ -211,7 +244,8 @@ void FileSystemTest::cleanPath_data()
     QTest::addColumn<QString>("clean");
     QTest::newRow("trailing separator") << u"/x/pics/"_s << u"/x/pics"_s;
     QTest::newRow("dot pieces") << u"/x/./a/../pics"_s << u"/x/pics"_s;
-    QTest::newRow("doubled separators") << u"//x//pics"_s << u"/x/pics"_s;
+    // "//x" names a network share on Windows.
+    QTest::newRow("doubled separators") << root + u"//x//pics"_s << root + u"/x/pics"_s;
     QTest::newRow("root") << u"/"_s << u"/"_s;
     QTest::newRow("relative") << u"pics/"_s << QDir::currentPath() + u"/pics"_s;
     QTest::newRow("empty") << QString() << QString();
@@ -238,14 +272,16 @@ void FileSystemTest::renameNeverReplaces()
     TestDir dir;
     dir.createFile(u"a.txt"_s, "A");
     dir.createFile(u"b.txt"_s, "B");
-    dir.createSymlink(u"nowhere"_s, u"c.txt"_s);
     const FsResult onFile = renameFile(dir.filePath(u"a.txt"_s), dir.filePath(u"b.txt"_s));
     QCOMPARE(onFile.error, FsError::Access);
     QCOMPARE(onFile.code, EEXIST);
-    // A dangling link is still a name that is taken.
-    QCOMPARE(renameFile(dir.filePath(u"a.txt"_s), dir.filePath(u"c.txt"_s)).code, EEXIST);
     QCOMPARE(dir.read(u"a.txt"_s), QByteArray("A"));
     QCOMPARE(dir.read(u"b.txt"_s), QByteArray("B"));
+    if (!TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
+    // A dangling link is still a name that is taken.
+    dir.createSymlink(u"nowhere"_s, u"c.txt"_s);
+    QCOMPARE(renameFile(dir.filePath(u"a.txt"_s), dir.filePath(u"c.txt"_s)).code, EEXIST);
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}));
 }
 
@@ -293,6 +329,8 @@ void FileSystemTest::renameChangingOnlyCase()
     dir.createFile(u"a.txt"_s, "A");
     QVERIFY(renameInFolder(dir.path(), u"a.txt"_s, u"A.txt"_s).ok());
     QCOMPARE(dir.entries(), QStringList{u"A.txt"_s});
+    if (onWindows)
+        return; // a Windows folder holds one of the two names
     dir.createFile(u"a.txt"_s, "other");
     QCOMPARE(renameInFolder(dir.path(), u"a.txt"_s, u"A.txt"_s).code, EEXIST);
     QCOMPARE(dir.read(u"A.txt"_s), QByteArray("A"));
@@ -310,7 +348,10 @@ void FileSystemTest::caseRenameTempPath_data()
         << QString(80, u'写') + u'a' << u".torvane-case-"_s + QString(80, u'写') + u'a';
     QTest::newRow("242 bytes") << QString(242, u'a') << QString();
     QTest::newRow("255 bytes") << QString(255, u'a') << QString();
-    QTest::newRow("100 kanji, 300 bytes") << QString(100, u'写') << QString();
+    // Windows counts units: there it fits with the prefix.
+    QTest::newRow("100 kanji, 300 bytes")
+        << QString(100, u'写')
+        << (onWindows ? u".torvane-case-"_s + QString(100, u'写') : QString());
     QTest::newRow("255 kanji") << QString(255, u'写') << QString();
     // The cut falls after a first unit of a pair: the pair goes whole.
     QTest::newRow("characters of two units, cut inside one")
@@ -407,14 +448,17 @@ void FileSystemTest::ordinaryFiles()
     dir.createFile(u".dot.log"_s);
     dir.createFile(u"Photo.JPG"_s);
     dir.createFolder(u"sub"_s);
-    dir.createSymlink(dir.filePath(u"Photo.JPG"_s), u"link.jpg"_s);
     QVERIFY(isOrdinaryFile(dir.filePath(u".dot.log"_s)));
-    QVERIFY(isOrdinaryFile(dir.filePath(u"link.jpg"_s)));
     QVERIFY(!isOrdinaryFile(dir.filePath(u"sub"_s)));
-    QVERIFY(!isOrdinaryFile(dir.filePath(u"photo.jpg"_s)));
+    // A folder that folds case finds the file by any case and tells the case it stores.
+    QCOMPARE(isOrdinaryFile(dir.filePath(u"photo.jpg"_s)), onWindows);
     QCOMPARE(storedName(dir.filePath(u"Photo.JPG"_s)), u"Photo.JPG"_s);
-    QCOMPARE(storedName(dir.filePath(u"photo.jpg"_s)), QString());
+    QCOMPARE(storedName(dir.filePath(u"photo.jpg"_s)), onWindows ? u"Photo.JPG"_s : QString());
     QCOMPARE(storedName(dir.filePath(u"sub"_s)), QString());
+    if (TestDir::makesSymlinks()) {
+        dir.createSymlink(dir.filePath(u"Photo.JPG"_s), u"link.jpg"_s);
+        QVERIFY(isOrdinaryFile(dir.filePath(u"link.jpg"_s)));
+    }
 }
 
 void FileSystemTest::plainFolder()
@@ -423,7 +467,8 @@ void FileSystemTest::plainFolder()
     dir.createFolder(u"plain"_s);
     dir.createFolder(u".hidden"_s);
     dir.createFile(u"file"_s);
-    dir.createSymlink(dir.filePath(u"plain"_s), u"link"_s);
+    if (TestDir::makesSymlinks())
+        dir.createSymlink(dir.filePath(u"plain"_s), u"link"_s);
     QVERIFY(isPlainFolder(dir.filePath(u"plain"_s)));
     QVERIFY(isPlainFolder(dir.filePath(u"plain/"_s)));
     QVERIFY(!isPlainFolder(dir.filePath(u".hidden"_s)));
@@ -454,6 +499,8 @@ void FileSystemTest::exclusiveCreateRefuses()
 {
     QFETCH(QString, kind);
     QFETCH(bool, withAttributes);
+    if (kind != u"file"_s && kind != u"folder"_s && !TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
     TestDir dir;
     dir.createFile(u"other.txt"_s, "keep");
     const QString path = dir.filePath(u"new.txt"_s);
@@ -468,9 +515,7 @@ void FileSystemTest::exclusiveCreateRefuses()
     const QStringList before = dir.entries();
 
     DurableFile file;
-    const auto attributes = withAttributes
-                                ? std::optional(FileAttributes{0644, ::geteuid(), ::getegid()})
-                                : std::nullopt;
+    const auto attributes = withAttributes ? std::optional(ownAttributes(0644)) : std::nullopt;
     const FsResult created = file.create(path, attributes);
     QCOMPARE(created.code, EEXIST);
     QVERIFY(!file.isOpen());
@@ -498,12 +543,22 @@ void FileSystemTest::readRegularFile()
 {
     QFETCH(QString, name);
     QFETCH(int, code);
+    if (name == u"link.html"_s && !TestDir::makesSymlinks())
+        QSKIP("this system makes no symbolic links for this user");
     TestDir dir;
     const QByteArray bytes = QByteArray("<p>page</p>\n").repeated(10000);
     dir.createFile(u"page.html"_s, bytes);
-    QCOMPARE(::chmod(QFile::encodeName(dir.filePath(u"page.html"_s)).constData(), 0640), 0);
-    dir.createSymlink(dir.filePath(u"page.html"_s), u"link.html"_s);
+#ifdef Q_OS_WIN
+    if (name == u"pipe"_s)
+        QSKIP("Windows has no named pipes in folders");
+    const uint mode = 0666;
+#else
+    const uint mode = 0640;
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath(u"page.html"_s)).constData(), mode), 0);
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0644), 0);
+#endif
+    if (name == u"link.html"_s)
+        dir.createSymlink(dir.filePath(u"page.html"_s), u"link.html"_s);
     dir.createFolder(u"folder"_s);
     dir.createFile(u"huge"_s);
     QVERIFY(QFile::resize(dir.filePath(u"huge"_s), qint64(64) << 30));
@@ -512,7 +567,7 @@ void FileSystemTest::readRegularFile()
     QCOMPARE(contents.result.code, code);
     if (code == 0) {
         QCOMPARE(contents.bytes, bytes);
-        QCOMPARE(contents.attributes, (FileAttributes{0640, ::geteuid(), ::getegid()}));
+        QCOMPARE(contents.attributes, ownAttributes(mode));
     } else {
         QVERIFY(contents.bytes.isEmpty());
     }
@@ -533,6 +588,23 @@ void FileSystemTest::writeAndSwapKeepsAttributes()
 {
     QFETCH(uint, mode);
     QFETCH(bool, otherOwner);
+#ifdef Q_OS_WIN
+    // Windows keeps of them only whether a file is read-only.
+    if (mode != 0444)
+        QSKIP("permission bits, owners and inodes are POSIX's");
+    TestDir dir;
+    dir.createFile(u"page.txt"_s, "old");
+    const QString page = dir.filePath(u"page.txt"_s);
+    QVERIFY(QFile::setPermissions(page, QFile::ReadOwner | QFile::ReadUser));
+    const SwapResult swap =
+        writeAndSwap(page, dir.filePath(u"page.new"_s), dir.filePath(u"page.bak"_s),
+                     [](DurableFile &work) { return work.writeAt(0, "new contents"); });
+    QVERIFY2(swap.ok(), qPrintable(swap.path + u' ' + QString::number(swap.result.code)));
+    QCOMPARE(dir.read(u"page.txt"_s), "new contents"_ba);
+    QCOMPARE(dir.read(u"page.bak"_s), "old"_ba);
+    QCOMPARE(fileAttributes(page)->mode, 0444u);
+    QCOMPARE(dir.entries(), (QStringList{u"page.bak"_s, u"page.txt"_s}));
+#else
     if (otherOwner && ::geteuid() != 0)
         QSKIP("giving a file to another user needs root");
     TestDir dir;
@@ -556,6 +628,7 @@ void FileSystemTest::writeAndSwapKeepsAttributes()
     QCOMPARE(dir.read(u"page.bak"_s), "old"_ba);
     QCOMPARE(statOf(dir.filePath(u"page.bak"_s)).st_ino, original);
     QCOMPARE(dir.entries(), (QStringList{u"page.bak"_s, u"page.txt"_s}));
+#endif
 }
 
 void FileSystemTest::writeAndSwapFailures_data()
