@@ -1,0 +1,245 @@
+#include "rulelist.h"
+
+#include "namerules.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace torvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where each whole character starts, and the text's end: what a user counts as one character
+// (a surrogate pair, a kana with its sound mark) is never cut.
+QList<qsizetype> characterBounds(QStringView text)
+{
+    QList<qsizetype> bounds{0};
+    if (text.isEmpty())
+        return bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        bounds.append(at);
+    return bounds;
+}
+
+// The place `position` characters from the start, or from the end, within the text.
+qsizetype placeOf(const QList<qsizetype> &bounds, int position, bool fromEnd)
+{
+    const qsizetype characters = bounds.size() - 1;
+    const qsizetype at = std::clamp<qsizetype>(position, 0, characters);
+    return bounds[fromEnd ? characters - at : at];
+}
+
+QString inserted(const QString &text, const ListRule &rule)
+{
+    const qsizetype at = placeOf(characterBounds(text), rule.position, rule.fromEnd);
+    return text.left(at) + rule.text + text.mid(at);
+}
+
+QString removed(const QString &text, const ListRule &rule)
+{
+    const QList<qsizetype> bounds = characterBounds(text);
+    const qsizetype characters = bounds.size() - 1;
+    const qsizetype count = std::clamp<qsizetype>(rule.count, 0, characters);
+    // From the end, the range ends `position` characters before it.
+    qsizetype first = std::clamp<qsizetype>(rule.position, 0, characters);
+    qsizetype last = std::min(first + count, characters);
+    if (rule.fromEnd) {
+        last = characters - first;
+        first = std::max<qsizetype>(0, last - count);
+    }
+    return text.left(bounds[first]) + text.mid(bounds[last]);
+}
+
+// The replacement of one match: $1..$9 and ${name} give what it captured, $$ a "$"; any other
+// "$" stays as it is.
+QString expanded(const QString &replacement, const QRegularExpressionMatch &match)
+{
+    QString out;
+    out.reserve(replacement.size());
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement[i];
+        if (c != u'$' || i + 1 == replacement.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = replacement[i + 1];
+        if (next == u'$') {
+            out += u'$';
+            ++i;
+        } else if (next >= u'1' && next <= u'9') {
+            out += match.captured(next.digitValue());
+            ++i;
+        } else if (next == u'{') {
+            const qsizetype close = replacement.indexOf(u'}', i + 2);
+            if (close < 0) {
+                out += c;
+                continue;
+            }
+            out += match.captured(replacement.mid(i + 2, close - i - 2));
+            i = close;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString replaced(const QString &text, const ListRule &rule, const QRegularExpression &expression)
+{
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        out += QStringView(text).sliced(done, match.capturedStart() - done);
+        out += rule.regex ? expanded(rule.replacement, match) : rule.replacement;
+        done = match.capturedEnd();
+        if (rule.firstOnly)
+            break;
+    }
+    return out + QStringView(text).sliced(done);
+}
+
+QString cased(const QString &text, CaseStyle style)
+{
+    switch (style) {
+    case CaseStyle::Upper:
+        return upperText(text);
+    case CaseStyle::Lower:
+        return lowerText(text);
+    case CaseStyle::Capital:
+        return capText(text);
+    case CaseStyle::Title:
+        return titleText(text);
+    }
+    return text;
+}
+
+QString applied(const QString &text, const ListRule &rule, const QRegularExpression &expression)
+{
+    switch (rule.kind) {
+    case ListRuleKind::Replace:
+        return rule.find.isEmpty() ? text : replaced(text, rule, expression);
+    case ListRuleKind::Insert:
+        return inserted(text, rule);
+    case ListRuleKind::Remove:
+        return removed(text, rule);
+    case ListRuleKind::Case:
+        return cased(text, rule.style);
+    case ListRuleKind::Tidy:
+        return tidyText(text);
+    }
+    return text;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == u'\u2019';
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+} // namespace
+
+RuleList::RuleList(std::vector<ListRule> rules)
+{
+    m_rules.reserve(rules.size());
+    for (ListRule &rule : rules) {
+        Ready ready{std::move(rule), {}};
+        const ListRule &r = ready.rule;
+        if (r.enabled && r.kind == ListRuleKind::Replace && !r.find.isEmpty()) {
+            QRegularExpression::PatternOptions options =
+                QRegularExpression::UseUnicodePropertiesOption;
+            if (!r.caseSensitive)
+                options |= QRegularExpression::CaseInsensitiveOption;
+            ready.expression.setPattern(r.regex ? r.find : QRegularExpression::escape(r.find));
+            ready.expression.setPatternOptions(options);
+            if (!ready.expression.isValid() && m_invalidRule < 0) {
+                m_invalidRule = qsizetype(m_rules.size());
+                m_error = ready.expression.errorString();
+                m_errorOffset = ready.expression.patternErrorOffset();
+            }
+            ready.expression.optimize();
+        }
+        m_rules.push_back(std::move(ready));
+    }
+}
+
+QString RuleList::apply(const QString &name) const
+{
+    if (m_invalidRule >= 0)
+        return name;
+    QString current = name;
+    for (const Ready &ready : m_rules) {
+        const ListRule &rule = ready.rule;
+        if (!rule.enabled)
+            continue;
+        if (rule.part == RulePart::Whole) {
+            current = applied(current, rule, ready.expression);
+            continue;
+        }
+        const qsizetype dot = current.indexOf(u'.');
+        const QString namePart = dot < 0 ? current : current.left(dot);
+        const QString extension = dot < 0 ? QString() : current.mid(dot + 1);
+        if (rule.part == RulePart::Name) {
+            current = applied(namePart, rule, ready.expression) +
+                      (dot < 0 ? QString() : u'.' + extension);
+        } else {
+            // An extension that comes out empty takes its dot with it; one made for a name
+            // without a dot brings one.
+            const QString made = applied(extension, rule, ready.expression);
+            current = made.isEmpty() ? namePart : namePart + u'.' + made;
+        }
+    }
+    return current;
+}
+
+QString titleText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    const QList<qsizetype> bounds = characterBounds(text);
+    bool wordStart = true;
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        const QStringView character = text.sliced(bounds[i], bounds[i + 1] - bounds[i]);
+        const bool inWord = isWordCharacter(character.front());
+        out += inWord ? (wordStart ? upperText(character) : lowerText(character))
+                      : character.toString();
+        wordStart = !inWord;
+    }
+    return out;
+}
+
+QString tidyText(QStringView text)
+{
+    static const QRegularExpression copyMark(
+        u"\\s*(?:\\(\\d+\\)|-\\s*(?:コピー|Copy)(?:\\s*\\(\\d+\\))?)$"_s,
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += u' ';
+        blank = false;
+        out += c;
+    }
+    // Only a mark after something: a name that is all mark stays.
+    const QRegularExpressionMatch mark = copyMark.match(out);
+    if (mark.hasMatch() && mark.capturedStart() > 0)
+        out.truncate(mark.capturedStart());
+    return out;
+}
+
+} // namespace torvane

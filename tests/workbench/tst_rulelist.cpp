@@ -1,0 +1,175 @@
+#include "workbench/rulelist.h"
+
+#include <QTest>
+
+using namespace torvane;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::vector<torvane::ListRule>)
+
+namespace {
+
+ListRule replace(const QString &find, const QString &replacement, bool regex = false,
+                 RulePart part = RulePart::Name)
+{
+    ListRule rule;
+    rule.find = find;
+    rule.replacement = replacement;
+    rule.regex = regex;
+    rule.part = part;
+    return rule;
+}
+
+ListRule insert(const QString &text, int position, bool fromEnd = false,
+                RulePart part = RulePart::Name)
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Insert;
+    rule.text = text;
+    rule.position = position;
+    rule.fromEnd = fromEnd;
+    rule.part = part;
+    return rule;
+}
+
+ListRule remove(int position, int count, bool fromEnd = false, RulePart part = RulePart::Name)
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Remove;
+    rule.position = position;
+    rule.count = count;
+    rule.fromEnd = fromEnd;
+    rule.part = part;
+    return rule;
+}
+
+ListRule cased(CaseStyle style, RulePart part = RulePart::Name)
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Case;
+    rule.style = style;
+    rule.part = part;
+    return rule;
+}
+
+ListRule tidy()
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Tidy;
+    return rule;
+}
+
+template<typename Change> ListRule with(ListRule rule, Change change)
+{
+    change(rule);
+    return rule;
+}
+
+} // namespace
+
+class RuleListTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void applies_data();
+    void applies();
+    void badExpressionChangesNothing();
+};
+
+void RuleListTest::applies_data()
+{
+    using Rules = std::vector<ListRule>;
+    QTest::addColumn<Rules>("rules");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    const QString kana = u"か\u3099"_s; // が as か and its sound mark
+    const QString face = u"\U0001F600"_s;
+    const auto row = [](const char *tag, Rules rules, const QString &name, const QString &made) {
+        QTest::newRow(tag) << rules << name << made;
+    };
+    row("no rules", {}, u"a.jpg"_s, u"a.jpg"_s);
+    // Replace.
+    row("plain, every match", {replace(u"a"_s, u"x"_s)}, u"banana.a"_s, u"bxnxnx.a"_s);
+    row("plain text is no expression", {replace(u"."_s, u"-"_s, false, RulePart::Whole)},
+        u"a.b.c"_s, u"a-b-c"_s);
+    row("plain $ stays", {replace(u"a"_s, u"$1"_s)}, u"a.txt"_s, u"$1.txt"_s);
+    row("first match only",
+        {with(replace(u"a"_s, u"x"_s), [](ListRule &r) { r.firstOnly = true; })}, u"banana"_s,
+        u"bxnana"_s);
+    row("ignoring case",
+        {with(replace(u"IMG"_s, u"写真"_s), [](ListRule &r) { r.caseSensitive = false; })},
+        u"img_01.jpg"_s, u"写真_01.jpg"_s);
+    row("case counts by default", {replace(u"IMG"_s, u"写真"_s)}, u"img_01.jpg"_s, u"img_01.jpg"_s);
+    row("captures", {replace(u"(\\d{4})(\\d{2})(\\d{2})"_s, u"$1-$2-$3"_s, true)},
+        u"IMG_20240105.jpg"_s, u"IMG_2024-01-05.jpg"_s);
+    row("named capture and $$", {replace(u"(?<n>\\d+)"_s, u"$$${n}"_s, true)}, u"a12b3"_s,
+        u"a$12b$3"_s);
+    row("unclosed ${ stays", {replace(u"a"_s, u"${x"_s, true)}, u"a"_s, u"${x"_s);
+    row("empty find does nothing", {replace(QString(), u"x"_s)}, u"a.b"_s, u"a.b"_s);
+    row("expression matching empty text", {replace(u"x*"_s, u"-"_s, true)}, u"ab"_s, u"-a-b-"_s);
+    // Parts: before the first dot, after it, or the whole name.
+    row("name part only", {replace(u"a"_s, u"x"_s)}, u"a.tar.gz"_s, u"x.tar.gz"_s);
+    row("extension part", {replace(u"gz"_s, u"bz2"_s, false, RulePart::Extension)}, u"gz.tar.gz"_s,
+        u"gz.tar.bz2"_s);
+    row("extension emptied takes its dot", {remove(0, 9, false, RulePart::Extension)}, u"a.jpg"_s,
+        u"a"_s);
+    row("extension made for a name without one", {insert(u"txt"_s, 0, false, RulePart::Extension)},
+        u"README"_s, u"README.txt"_s);
+    // Insert and Remove count whole characters.
+    row("insert at 2", {insert(u"_"_s, 2)}, u"abcd.txt"_s, u"ab_cd.txt"_s);
+    row("insert 1 from the end", {insert(u"_"_s, 1, true)}, u"abcd.txt"_s, u"abc_d.txt"_s);
+    row("insert past the end", {insert(u"_"_s, 99)}, u"ab.txt"_s, u"ab_.txt"_s);
+    row("insert after a kana with its mark", {insert(u"_"_s, 1)}, kana + u"a.txt"_s,
+        kana + u"_a.txt"_s);
+    row("insert after a pair", {insert(u"_"_s, 1)}, face + u"a"_s, face + u"_a"_s);
+    row("remove 2 from 1", {remove(1, 2)}, u"abcd.txt"_s, u"ad.txt"_s);
+    row("remove 2 ending 1 before the end", {remove(1, 2, true)}, u"abcde"_s, u"abe"_s);
+    row("remove more than there is", {remove(1, 99)}, u"abcd"_s, u"a"_s);
+    row("remove a kana with its mark", {remove(0, 1)}, kana + u"a"_s, u"a"_s);
+    row("remove a pair whole", {remove(0, 1, true)}, u"a"_s + face, u"a"_s);
+    // Case.
+    row("title case", {cased(CaseStyle::Title)}, u"my_PHOTO-day one's.JPG"_s,
+        u"My_Photo-Day One's.JPG"_s);
+    row("upper extension", {cased(CaseStyle::Upper, RulePart::Extension)}, u"a.jpg"_s, u"a.JPG"_s);
+    row("capital", {cased(CaseStyle::Capital, RulePart::Whole)}, u"hELLO.TXT"_s, u"Hello.txt"_s);
+    // Tidy.
+    row("blanks", {tidy()}, u"  a   b\u3000 c  .txt"_s, u"a b c.txt"_s);
+    row("copy number", {tidy()}, u"写真 (2).jpg"_s, u"写真.jpg"_s);
+    row("Japanese copy mark", {tidy()}, u"写真 - コピー (3).jpg"_s, u"写真.jpg"_s);
+    row("English copy mark", {tidy()}, u"report - copy.doc"_s, u"report.doc"_s);
+    row("a mark alone stays", {tidy()}, u"(1).jpg"_s, u"(1).jpg"_s);
+    // In order, the disabled skipped.
+    row("in order", {replace(u"a"_s, u"b"_s), replace(u"b"_s, u"c"_s)}, u"ab"_s, u"cc"_s);
+    row("disabled", {with(replace(u"a"_s, u"b"_s), [](ListRule &r) { r.enabled = false; })}, u"a"_s,
+        u"a"_s);
+}
+
+void RuleListTest::applies()
+{
+    QFETCH(std::vector<ListRule>, rules);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const RuleList list(rules);
+    QCOMPARE(list.invalidRule(), -1);
+    QCOMPARE(list.apply(name), expected);
+}
+
+void RuleListTest::badExpressionChangesNothing()
+{
+    // The second rule cannot be used: the list changes no name, and says which rule and why.
+    const RuleList list(
+        {replace(u"a"_s, u"b"_s), replace(u"(x"_s, u"y"_s, true), replace(u"[z"_s, u"y"_s, true)});
+    QCOMPARE(list.invalidRule(), 1);
+    QVERIFY(!list.error().isEmpty());
+    QCOMPARE(list.errorOffset(), 2);
+    QCOMPARE(list.apply(u"ax.txt"_s), u"ax.txt"_s);
+    // The same text as plain text is no expression.
+    const RuleList plain({replace(u"(x"_s, u"y"_s)});
+    QCOMPARE(plain.invalidRule(), -1);
+    QCOMPARE(plain.apply(u"a(x.txt"_s), u"ay.txt"_s);
+}
+
+QTEST_GUILESS_MAIN(RuleListTest)
+#include "tst_rulelist.moc"
