@@ -2,9 +2,11 @@
 
 #include "namerules.h"
 
+#include <QCollator>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace torvane {
 
@@ -119,9 +121,62 @@ QString cased(const QString &text, CaseStyle style)
     return text;
 }
 
+// The number `value` with at least `width` digits.
+QString padded(qint64 value, int width)
+{
+    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(width, u'0');
+    return value < 0 ? u'-' + digits : digits;
+}
+
+QString numbered(const QString &text, const ListRule &rule, const QString &number)
+{
+    switch (rule.place) {
+    case NumberPlace::Replace:
+        return number;
+    case NumberPlace::Before:
+        return number + text;
+    case NumberPlace::After:
+        return text + number;
+    case NumberPlace::Token:
+        return QString(text).replace(u"{n}"_s, number);
+    }
+    return text;
+}
+
+// A template's text with its tokens filled in; a token it does not know stays as written.
+QString filled(const QString &pattern, const QString &name, const RuleFile &file,
+               const QString &number)
+{
+    static const QRegularExpression token(u"\\{(name|ext|n|folder|modified:([^}]*))\\}"_s);
+    const qsizetype dot = name.indexOf(u'.');
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator tokens = token.globalMatch(pattern);
+    while (tokens.hasNext()) {
+        const QRegularExpressionMatch match = tokens.next();
+        out += QStringView(pattern).sliced(done, match.capturedStart() - done);
+        const QStringView which = match.capturedView(1);
+        if (which == u"name")
+            out += dot < 0 ? name : name.left(dot);
+        else if (which == u"ext")
+            out += dot < 0 ? QString() : name.mid(dot + 1);
+        else if (which == u"n")
+            out += number;
+        else if (which == u"folder")
+            out += file.folder;
+        else
+            out += file.modified.toString(match.captured(2));
+        done = match.capturedEnd();
+    }
+    return out + QStringView(pattern).sliced(done);
+}
+
 QString applied(const QString &text, const ListRule &rule, const QRegularExpression &expression)
 {
     switch (rule.kind) {
+    case ListRuleKind::Template: // made by the list, which knows the whole name and the file
+    case ListRuleKind::Number:
+        return text;
     case ListRuleKind::Replace:
         return rule.find.isEmpty() ? text : replaced(text, rule, expression);
     case ListRuleKind::Insert:
@@ -154,6 +209,8 @@ RuleList::RuleList(std::vector<ListRule> rules)
     for (ListRule &rule : rules) {
         Ready ready{std::move(rule), {}};
         const ListRule &r = ready.rule;
+        if (r.enabled && r.kind == ListRuleKind::Number && m_number < 0)
+            m_number = qsizetype(m_rules.size());
         if (r.enabled && r.kind == ListRuleKind::Replace && !r.find.isEmpty()) {
             QRegularExpression::PatternOptions options =
                 QRegularExpression::UseUnicodePropertiesOption;
@@ -172,7 +229,20 @@ RuleList::RuleList(std::vector<ListRule> rules)
     }
 }
 
-QString RuleList::apply(const QString &name) const
+NumberOrder RuleList::numberOrder() const
+{
+    return m_number < 0 ? NumberOrder::Listing : m_rules[size_t(m_number)].rule.order;
+}
+
+QString RuleList::count(qsizetype counted) const
+{
+    if (m_number < 0)
+        return padded(counted + 1, 5);
+    const ListRule &number = m_rules[size_t(m_number)].rule;
+    return padded(qint64(number.start) + qint64(number.step) * counted, number.width);
+}
+
+QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype counted) const
 {
     if (m_invalidRule >= 0)
         return name;
@@ -181,24 +251,104 @@ QString RuleList::apply(const QString &name) const
         const ListRule &rule = ready.rule;
         if (!rule.enabled)
             continue;
+        const auto make = [&](const QString &text) {
+            if (rule.kind == ListRuleKind::Template)
+                return filled(rule.text, current, file, count(counted));
+            if (rule.kind == ListRuleKind::Number)
+                return numbered(text, rule, count(counted));
+            return applied(text, rule, ready.expression);
+        };
         if (rule.part == RulePart::Whole) {
-            current = applied(current, rule, ready.expression);
+            current = make(current);
             continue;
         }
         const qsizetype dot = current.indexOf(u'.');
         const QString namePart = dot < 0 ? current : current.left(dot);
         const QString extension = dot < 0 ? QString() : current.mid(dot + 1);
         if (rule.part == RulePart::Name) {
-            current = applied(namePart, rule, ready.expression) +
-                      (dot < 0 ? QString() : u'.' + extension);
+            current = make(namePart) + (dot < 0 ? QString() : u'.' + extension);
         } else {
             // An extension that comes out empty takes its dot with it; one made for a name
             // without a dot brings one.
-            const QString made = applied(extension, rule, ready.expression);
+            const QString made = make(extension);
             current = made.isEmpty() ? namePart : namePart + u'.' + made;
         }
     }
     return current;
+}
+
+bool naturalLess(QStringView a, QStringView b)
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    // Runs of ASCII digits are numbers; full-width digits count as text.
+    const auto isDigit = [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitsA = isDigit(a[i]);
+        const bool digitsB = isDigit(b[j]);
+        qsizetype endA = i;
+        while (endA < a.size() && isDigit(a[endA]) == digitsA)
+            ++endA;
+        qsizetype endB = j;
+        while (endB < b.size() && isDigit(b[endB]) == digitsB)
+            ++endB;
+        QStringView runA = a.sliced(i, endA - i);
+        QStringView runB = b.sliced(j, endB - j);
+        if (digitsA && digitsB) {
+            while (runA.size() > 1 && runA.front() == u'0')
+                runA = runA.sliced(1);
+            while (runB.size() > 1 && runB.front() == u'0')
+                runB = runB.sliced(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size();
+            if (const int c = runA.compare(runB); c != 0)
+                return c < 0;
+        } else if (const int c = collator.compare(runA, runB); c != 0) {
+            return c < 0;
+        }
+        i = endA;
+        j = endB;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+std::vector<qsizetype> countingPositions(const QStringList &names,
+                                         const std::vector<RuleFile> &files, NumberOrder order)
+{
+    std::vector<qsizetype> rows(size_t(names.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    static const RuleFile none;
+    const auto file = [&](qsizetype row) -> const RuleFile & {
+        return size_t(row) < files.size() ? files[size_t(row)] : none;
+    };
+    switch (order) {
+    case NumberOrder::Listing:
+        break;
+    case NumberOrder::Natural:
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](qsizetype a, qsizetype b) { return naturalLess(names[a], names[b]); });
+        break;
+    case NumberOrder::Modified:
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+            return file(a).modified < file(b).modified;
+        });
+        break;
+    case NumberOrder::Size:
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](qsizetype a, qsizetype b) { return file(a).size < file(b).size; });
+        break;
+    }
+    std::vector<qsizetype> positions(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        positions[size_t(rows[i])] = qsizetype(i);
+    return positions;
 }
 
 QString titleText(QStringView text)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -12,9 +14,25 @@ namespace torvane {
 // the extension part after it.
 enum class RulePart { Name, Extension, Whole };
 
-enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy };
+enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy, Template, Number };
 
 enum class CaseStyle { Upper, Lower, Capital, Title };
+
+// Where a Number rule puts the number: as the whole part (as the option rule's running number
+// does), before or after it, or in place of each "{n}" in it.
+enum class NumberPlace { Replace, Before, After, Token };
+
+// The order a Number rule counts in: the listing's, names with their numbers compared as numbers
+// and their text as the locale sorts it, the files' times, or their sizes.
+enum class NumberOrder { Listing, Natural, Modified, Size };
+
+// What the rules know of a file beyond its name.
+struct RuleFile
+{
+    QString folder; // the name of the folder it is in
+    QDateTime modified;
+    qint64 size = 0;
+};
 
 struct ListRule
 {
@@ -31,13 +49,23 @@ struct ListRule
     bool firstOnly = false;
 
     // Insert `text` at `position`, or Remove `count` characters from `position`; counted in
-    // whole characters, from the start or (fromEnd) back from the end.
+    // whole characters, from the start or (fromEnd) back from the end. For Template, `text` is
+    // the new part: {name} and {ext} (the parts of the name so far), {n} (the count, as the
+    // list's Number rule writes it), {folder}, {modified:FORMAT} (a Qt date format) and other
+    // text as it stands.
     QString text;
     int position = 0;
     int count = 0;
     bool fromEnd = false;
 
     CaseStyle style = CaseStyle::Upper;
+
+    // Number: start + step for each file counted before, at least `width` digits.
+    int start = 1;
+    int step = 1;
+    int width = 5;
+    NumberPlace place = NumberPlace::Replace;
+    NumberOrder order = NumberOrder::Listing;
 };
 
 // A rule list made ready once per change: regular expressions compiled, the first rule that
@@ -55,9 +83,12 @@ public:
     // Where in the rule's expression the error lies, in code units.
     qsizetype errorOffset() const { return m_errorOffset; }
 
-    // `name` with every enabled rule applied in order; `name` itself where the list cannot be
-    // used.
-    QString apply(const QString &name) const;
+    // The order its Number rule counts in (the listing's where it has none).
+    NumberOrder numberOrder() const;
+
+    // `name` with every enabled rule applied in order, for the file `file` that comes at
+    // `counted` in the counting order; `name` itself where the list cannot be used.
+    QString apply(const QString &name, const RuleFile &file = {}, qsizetype counted = 0) const;
 
 private:
     struct Ready
@@ -65,13 +96,24 @@ private:
         ListRule rule;
         QRegularExpression expression; // Replace only
     };
+    QString count(qsizetype counted) const;
+
     std::vector<Ready> m_rules;
+    qsizetype m_number = -1; // the first enabled Number rule
     qsizetype m_invalidRule = -1;
     QString m_error;
     qsizetype m_errorOffset = -1;
 };
 
+// Where each file comes in `order` (0 for the first counted); files alike in the order keep the
+// listing's. `files` runs beside `names`.
+std::vector<qsizetype> countingPositions(const QStringList &names,
+                                         const std::vector<RuleFile> &files, NumberOrder order);
+
 // The pieces of the rules, for the rules and their tests.
+// Names compared with runs of digits as numbers ("写真2" before "写真10"), the rest as the
+// locale sorts text.
+bool naturalLess(QStringView a, QStringView b);
 QString titleText(QStringView text);
 // Blanks at the ends and repeated ones inside, and a copy mark at the end (" (2)",
 // " - コピー", " - Copy") taken away.

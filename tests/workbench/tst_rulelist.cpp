@@ -52,6 +52,26 @@ ListRule cased(CaseStyle style, RulePart part = RulePart::Name)
     return rule;
 }
 
+ListRule fromTemplate(const QString &text, RulePart part = RulePart::Whole)
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Template;
+    rule.text = text;
+    rule.part = part;
+    return rule;
+}
+
+ListRule number(int start, int step, int width, NumberPlace place)
+{
+    ListRule rule;
+    rule.kind = ListRuleKind::Number;
+    rule.start = start;
+    rule.step = step;
+    rule.width = width;
+    rule.place = place;
+    return rule;
+}
+
 ListRule tidy()
 {
     ListRule rule;
@@ -75,6 +95,10 @@ private Q_SLOTS:
     void applies_data();
     void applies();
     void badExpressionChangesNothing();
+    void numbersAndTemplates_data();
+    void numbersAndTemplates();
+    void countingOrder_data();
+    void countingOrder();
 };
 
 void RuleListTest::applies_data()
@@ -169,6 +193,85 @@ void RuleListTest::badExpressionChangesNothing()
     const RuleList plain({replace(u"(x"_s, u"y"_s)});
     QCOMPARE(plain.invalidRule(), -1);
     QCOMPARE(plain.apply(u"a(x.txt"_s), u"ay.txt"_s);
+}
+
+void RuleListTest::numbersAndTemplates_data()
+{
+    using Rules = std::vector<ListRule>;
+    QTest::addColumn<Rules>("rules");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qsizetype>("counted"); // files counted before this one
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *tag, Rules rules, const QString &name, qsizetype counted,
+                        const QString &made) {
+        QTest::newRow(tag) << rules << name << counted << made;
+    };
+    row("number as the name", {number(1, 1, 5, NumberPlace::Replace)}, u"a.jpg"_s, 0,
+        u"00001.jpg"_s);
+    row("start, step and width", {number(10, 5, 3, NumberPlace::Replace)}, u"a.jpg"_s, 2,
+        u"020.jpg"_s);
+    row("wider than its width", {number(998, 1, 2, NumberPlace::After)}, u"a.jpg"_s, 3,
+        u"a1001.jpg"_s);
+    row("before", {number(1, 1, 2, NumberPlace::Before)}, u"a.jpg"_s, 0, u"01a.jpg"_s);
+    row("counting down past zero", {number(1, -1, 3, NumberPlace::After)}, u"a"_s, 3, u"a-002"_s);
+    row("at {n}", {insert(u"_{n}"_s, 0, true), number(7, 1, 1, NumberPlace::Token)}, u"a.jpg"_s, 0,
+        u"a_7.jpg"_s);
+    row("template of tokens",
+        {fromTemplate(u"{folder}-{name}-{n}.{ext}"_s), number(1, 1, 3, NumberPlace::Token)},
+        u"写真.JPG"_s, 4, u"旅行-写真-005.JPG"_s);
+    row("template's {n} without a number rule", {fromTemplate(u"{n}_{name}"_s, RulePart::Name)},
+        u"a.txt"_s, 0, u"00001_a.txt"_s);
+    row("modified time", {fromTemplate(u"{modified:yyyyMMdd-HHmm}.{ext}"_s)}, u"a.jpg"_s, 0,
+        u"20240105-0930.jpg"_s);
+    row("unknown token stays", {fromTemplate(u"{size}{name"_s)}, u"a.b"_s, 0, u"{size}{name"_s);
+}
+
+void RuleListTest::numbersAndTemplates()
+{
+    QFETCH(std::vector<ListRule>, rules);
+    QFETCH(QString, name);
+    QFETCH(qsizetype, counted);
+    QFETCH(QString, expected);
+    const RuleFile file{u"旅行"_s, QDateTime(QDate(2024, 1, 5), QTime(9, 30)), 10};
+    QCOMPARE(RuleList(rules).apply(name, file, counted), expected);
+}
+
+void RuleListTest::countingOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected"); // the names in counting order
+    QTest::newRow("listing") << int(NumberOrder::Listing)
+                             << QStringList{u"写真10.jpg"_s, u"IMG_2.jpg"_s, u"写真2.jpg"_s,
+                                            u"img_10.jpg"_s, u"IMG_02.jpg"_s};
+    // Numbers as numbers; letter case is no difference, and alike names keep the listing's order.
+    QTest::newRow("natural") << int(NumberOrder::Natural)
+                             << QStringList{u"IMG_2.jpg"_s, u"IMG_02.jpg"_s, u"img_10.jpg"_s,
+                                            u"写真2.jpg"_s, u"写真10.jpg"_s};
+    QTest::newRow("modified") << int(NumberOrder::Modified)
+                              << QStringList{u"IMG_02.jpg"_s, u"img_10.jpg"_s, u"写真2.jpg"_s,
+                                             u"IMG_2.jpg"_s, u"写真10.jpg"_s};
+    QTest::newRow("size") << int(NumberOrder::Size)
+                          << QStringList{u"写真2.jpg"_s, u"IMG_2.jpg"_s, u"写真10.jpg"_s,
+                                         u"img_10.jpg"_s, u"IMG_02.jpg"_s};
+}
+
+void RuleListTest::countingOrder()
+{
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+    const QStringList names{u"写真10.jpg"_s, u"IMG_2.jpg"_s, u"写真2.jpg"_s, u"img_10.jpg"_s,
+                            u"IMG_02.jpg"_s};
+    const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
+    const std::vector<RuleFile> files{{{}, day.addSecs(50), 30},
+                                      {{}, day.addSecs(40), 20},
+                                      {{}, day.addSecs(30), 10},
+                                      {{}, day.addSecs(20), 40},
+                                      {{}, day.addSecs(10), 50}};
+    const std::vector<qsizetype> positions = countingPositions(names, files, NumberOrder(order));
+    QStringList counted(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        counted[positions[size_t(i)]] = names[i];
+    QCOMPARE(counted, expected);
 }
 
 QTEST_GUILESS_MAIN(RuleListTest)
