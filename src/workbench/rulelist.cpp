@@ -21,6 +21,13 @@ QList<qsizetype> characterBounds(QStringView text)
     QList<qsizetype> bounds{0};
     if (text.isEmpty())
         return bounds;
+    // ASCII but a CR before a LF: each unit is a character, no finder needed.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }) &&
+        !text.contains(u"\r\n")) {
+        bounds.resize(text.size() + 1);
+        std::iota(bounds.begin(), bounds.end(), 0);
+        return bounds;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
         bounds.append(at);
@@ -355,6 +362,21 @@ QString titleText(QStringView text)
 {
     QString out;
     out.reserve(text.size());
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        bool wordStart = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const bool inWord = isWordCharacter(c);
+            if (u >= u'a' && u <= u'z' && wordStart)
+                out += QChar(u - 32);
+            else if (u >= u'A' && u <= u'Z' && !wordStart)
+                out += QChar(u + 32);
+            else
+                out += c;
+            wordStart = !inWord;
+        }
+        return out;
+    }
     const QList<qsizetype> bounds = characterBounds(text);
     bool wordStart = true;
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
@@ -385,6 +407,9 @@ QString tidyText(QStringView text)
         blank = false;
         out += c;
     }
+    // Every copy mark ends in ")", "ー" or a letter of "Copy": most names are passed by.
+    if (out.isEmpty() || !(out.back() == u')' || out.back() == u'ー' || out.back().isLetter()))
+        return out;
     // Only a mark after something: a name that is all mark stays.
     const QRegularExpressionMatch mark = copyMark.match(out);
     if (mark.hasMatch() && mark.capturedStart() > 0)
