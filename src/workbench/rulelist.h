@@ -66,6 +66,8 @@ struct ListRule
     int width = 5;
     NumberPlace place = NumberPlace::Replace;
     NumberOrder order = NumberOrder::Listing;
+
+    bool operator==(const ListRule &) const = default;
 };
 
 // A rule list made ready once per change: regular expressions compiled, the first rule that
