@@ -317,8 +317,10 @@ bool naturalLess(QStringView a, QStringView b)
                 return runA.size() < runB.size();
             if (const int c = runA.compare(runB); c != 0)
                 return c < 0;
-        } else if (const int c = collator.compare(runA, runB); c != 0) {
-            return c < 0;
+        } else if (runA != runB) {
+            // Names of one folder share most of their text: the collator only where it differs.
+            if (const int c = collator.compare(runA, runB); c != 0)
+                return c < 0;
         }
         i = endA;
         j = endB;
