@@ -89,48 +89,49 @@ public:
     template<typename Enum, size_t N>
     void word(const QString &key, const std::array<QStringView, N> &words, Enum &into)
     {
-        const QJsonValue value = m_json.value(key);
-        if (value.isUndefined())
-            return;
-        const auto found = std::find(words.begin(), words.end(), value.toString());
-        if (!value.isString() || found == words.end())
-            return fail(key);
-        into = Enum(found - words.begin());
+        const auto found = [&](const QJsonValue &v) {
+            return std::find(words.begin(), words.end(), v.toString());
+        };
+        const auto known = [&](const QJsonValue &v) {
+            return v.isString() && found(v) != words.end();
+        };
+        if (const auto value = valueOf(key, known))
+            into = Enum(found(*value) - words.begin());
     }
     void text(const QString &key, QString &into)
     {
-        const QJsonValue value = m_json.value(key);
-        if (value.isUndefined())
-            return;
-        if (!value.isString())
-            return fail(key);
-        into = value.toString();
+        if (const auto value = valueOf(key, [](const QJsonValue &v) { return v.isString(); }))
+            into = value->toString();
     }
     void flag(const QString &key, bool &into)
     {
-        const QJsonValue value = m_json.value(key);
-        if (value.isUndefined())
-            return;
-        if (!value.isBool())
-            return fail(key);
-        into = value.toBool();
+        if (const auto value = valueOf(key, [](const QJsonValue &v) { return v.isBool(); }))
+            into = value->toBool();
     }
     void number(const QString &key, int &into, int least, int most)
     {
-        const QJsonValue value = m_json.value(key);
-        if (value.isUndefined())
-            return;
-        const double n = value.toDouble();
-        if (!value.isDouble() || n != double(qint64(n)) || n < least || n > most)
-            return fail(key);
-        into = int(n);
+        const auto whole = [&](const QJsonValue &v) {
+            const double n = v.toDouble();
+            return v.isDouble() && n == double(qint64(n)) && n >= least && n <= most;
+        };
+        if (const auto value = valueOf(key, whole))
+            into = int(value->toDouble());
     }
 
 private:
-    void fail(const QString &key)
+    // The value under `key` where it is there and `fits`; where it is there and does not, the
+    // first such key is the problem.
+    template<typename Fits> std::optional<QJsonValue> valueOf(const QString &key, const Fits &fits)
     {
-        if (m_problem.isEmpty())
-            m_problem = u"\"%1\" has no value this program knows"_s.arg(key);
+        const QJsonValue value = m_json.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!fits(value)) {
+            if (m_problem.isEmpty())
+                m_problem = u"\"%1\" has no value this program knows"_s.arg(key);
+            return std::nullopt;
+        }
+        return value;
     }
 
     const QJsonObject &m_json;

@@ -150,12 +150,36 @@ QString numbered(const QString &text, const ListRule &rule, const QString &numbe
     return text;
 }
 
+// A name split as the option rules split it: the part before the first dot, the part after it.
+struct NameParts
+{
+    QStringView name;
+    QStringView extension;
+    bool dotted = false;
+};
+
+NameParts partsOf(QStringView name)
+{
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0)
+        return {name, {}, false};
+    return {name.first(dot), name.sliced(dot + 1), true};
+}
+
+// What a rule is applied with beyond its part of the name: the whole name so far, the file, and
+// the count as the list writes it.
+struct Applying
+{
+    const QString &name;
+    const RuleFile &file;
+    const QString &number;
+};
+
 // A template's text with its tokens filled in; a token it does not know stays as written.
-QString filled(const QString &pattern, const QString &name, const RuleFile &file,
-               const QString &number)
+QString filled(const QString &pattern, const Applying &with)
 {
     static const QRegularExpression token(u"\\{(name|ext|n|folder|modified:([^}]*))\\}"_s);
-    const qsizetype dot = name.indexOf(u'.');
+    const NameParts parts = partsOf(with.name);
     QString out;
     qsizetype done = 0;
     QRegularExpressionMatchIterator tokens = token.globalMatch(pattern);
@@ -164,26 +188,28 @@ QString filled(const QString &pattern, const QString &name, const RuleFile &file
         out += QStringView(pattern).sliced(done, match.capturedStart() - done);
         const QStringView which = match.capturedView(1);
         if (which == u"name")
-            out += dot < 0 ? name : name.left(dot);
+            out += parts.name;
         else if (which == u"ext")
-            out += dot < 0 ? QString() : name.mid(dot + 1);
+            out += parts.extension;
         else if (which == u"n")
-            out += number;
+            out += with.number;
         else if (which == u"folder")
-            out += file.folder;
+            out += with.file.folder;
         else
-            out += file.modified.toString(match.captured(2));
+            out += with.file.modified.toString(match.captured(2));
         done = match.capturedEnd();
     }
     return out + QStringView(pattern).sliced(done);
 }
 
-QString applied(const QString &text, const ListRule &rule, const QRegularExpression &expression)
+QString applied(const QString &text, const ListRule &rule, const QRegularExpression &expression,
+                const Applying &with)
 {
     switch (rule.kind) {
-    case ListRuleKind::Template: // made by the list, which knows the whole name and the file
+    case ListRuleKind::Template:
+        return filled(rule.text, with);
     case ListRuleKind::Number:
-        return text;
+        return numbered(text, rule, with.number);
     case ListRuleKind::Replace:
         return rule.find.isEmpty() ? text : replaced(text, rule, expression);
     case ListRuleKind::Insert:
@@ -253,40 +279,41 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
 {
     if (m_invalidRule >= 0)
         return name;
+    const QString number = count(counted);
     QString current = name;
     for (const Ready &ready : m_rules) {
         const ListRule &rule = ready.rule;
         if (!rule.enabled)
             continue;
+        const Applying with{current, file, number};
         const auto make = [&](const QString &text) {
-            if (rule.kind == ListRuleKind::Template)
-                return filled(rule.text, current, file, count(counted));
-            if (rule.kind == ListRuleKind::Number)
-                return numbered(text, rule, count(counted));
-            return applied(text, rule, ready.expression);
+            return applied(text, rule, ready.expression, with);
         };
         if (rule.part == RulePart::Whole) {
             current = make(current);
             continue;
         }
-        const qsizetype dot = current.indexOf(u'.');
-        const QString namePart = dot < 0 ? current : current.left(dot);
-        const QString extension = dot < 0 ? QString() : current.mid(dot + 1);
+        const NameParts parts = partsOf(current);
+        QString next;
         if (rule.part == RulePart::Name) {
-            current = make(namePart) + (dot < 0 ? QString() : u'.' + extension);
+            next = make(parts.name.toString());
+            if (parts.dotted)
+                next += u'.' + parts.extension;
         } else {
             // An extension that comes out empty takes its dot with it; one made for a name
             // without a dot brings one.
-            const QString made = make(extension);
-            current = made.isEmpty() ? namePart : namePart + u'.' + made;
+            const QString made = make(parts.extension.toString());
+            next = made.isEmpty() ? parts.name.toString() : parts.name + u'.' + made;
         }
+        current = std::move(next);
     }
     return current;
 }
 
 bool naturalLess(QStringView a, QStringView b)
 {
-    static const QCollator collator = [] {
+    // One collator a thread: it sets itself up on its first comparison.
+    static thread_local const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

@@ -78,7 +78,6 @@ public:
     RuleList() = default;
     explicit RuleList(std::vector<ListRule> rules);
 
-    bool isEmpty() const { return m_rules.empty(); }
     // The first rule that cannot be used (-1: none) and why, in the expression's own words.
     qsizetype invalidRule() const { return m_invalidRule; }
     QString error() const { return m_error; }
