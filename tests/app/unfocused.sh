@@ -12,11 +12,12 @@ for tool in Xvfb xdotool; do
         exit 77
     fi
 done
+. "$(dirname "$0")/../support/xvfb.sh"
 root=$(mktemp -d)
-server=
+xvfb_pid=
 app=
 cleanup() {
-    kill "$app" "$server" 2>/dev/null
+    kill "$app" "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$root"
 }
@@ -24,13 +25,10 @@ trap cleanup EXIT
 mkdir -p "$root/started-here" "$root/photos"
 touch "$root/started-here/other.jpg" "$root/photos/photo.jpg"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
-server=$!
-for _ in $(seq 100); do
-    [ -s "$root/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=:$(cat "$root/display")
+if ! start_xvfb "$root"; then
+    echo "FAIL: no X server"
+    exit 1
+fi
 # On this X server, whatever platform the other tests are given.
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME=$root XDG_RUNTIME_DIR=$root
 cd "$root/started-here"

@@ -15,14 +15,15 @@ for tool in Xvfb xdotool xwd xwdtopnm pamcut; do
         exit 77
     fi
 done
+. "$(dirname "$0")/../support/xvfb.sh"
 root=$(mktemp -d)
-server=
+xvfb_pid=
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
     # Ends this prefix's Wine server with the X server it shows windows on.
     [ -n "${WINEPREFIX:-}" ] && [[ $WINEPREFIX == *-session ]] && "${wine%/*}/wineserver" -k 2>/dev/null
-    kill "$server" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$root"
 }
@@ -35,14 +36,7 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
-server=$!
-for _ in $(seq 100); do
-    [ -s "$root/display" ] && break
-    sleep 0.1
-done
-[ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
-export DISPLAY=:$(cat "$root/display")
+start_xvfb "$root" || fail "no X server"
 # A Wine prefix of its own, its server started on this display: the other tests' server shows
 # windows on none.
 export WINEPREFIX=${WINEPREFIX:?}-session
