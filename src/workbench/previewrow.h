@@ -38,6 +38,7 @@ struct PreviewRow
     QString newName;
     bool ticked = true;
     RowConflict mark = {};
+    bool edited = false; // named by hand or from a list: the rules leave it alone
 };
 
 } // namespace torvane

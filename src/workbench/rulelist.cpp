@@ -242,6 +242,7 @@ RuleList::RuleList(std::vector<ListRule> rules)
     for (ListRule &rule : rules) {
         Ready ready{std::move(rule), {}};
         const ListRule &r = ready.rule;
+        m_enabled += r.enabled ? 1 : 0;
         if (r.enabled && r.kind == ListRuleKind::Number && m_number < 0)
             m_number = qsizetype(m_rules.size());
         if (r.enabled && r.kind == ListRuleKind::Replace && !r.find.isEmpty()) {

@@ -84,6 +84,9 @@ public:
     // Where in the rule's expression the error lies, in code units.
     qsizetype errorOffset() const { return m_errorOffset; }
 
+    // Whether no rule of it is enabled: it changes no name.
+    bool isEmpty() const { return m_enabled == 0; }
+
     // The order its Number rule counts in (the listing's where it has none).
     NumberOrder numberOrder() const;
 
@@ -101,6 +104,7 @@ private:
 
     std::vector<Ready> m_rules;
     qsizetype m_number = -1; // the first enabled Number rule
+    qsizetype m_enabled = 0;
     qsizetype m_invalidRule = -1;
     QString m_error;
     qsizetype m_errorOffset = -1;
