@@ -491,5 +491,419 @@
         <source>拡張子の先頭だけ大文字</source>
         <translation>Extension capital first</translation>
     </message>
+    <message>
+        <source>ルール一覧</source>
+        <translation>Rule list</translation>
+    </message>
+    <message>
+        <source>名前をリストから読み込む...</source>
+        <translation>Names from a List...</translation>
+    </message>
+    <message>
+        <source>プリセット</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>読み込み</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>名前の変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>ファイルに書き出す...</source>
+        <translation>Export to a File...</translation>
+    </message>
+    <message>
+        <source>ファイルから読み込む...</source>
+        <translation>Import from a File...</translation>
+    </message>
+    <message>
+        <source>ルール %1 の正規表現が使えません (%2 文字目): %3</source>
+        <translation>The regular expression of rule %1 cannot be used (character %2): %3</translation>
+    </message>
+    <message>
+        <source>ルール一覧に使えないルールがあります。直すまで実行できません。</source>
+        <translation>The rule list has a rule that cannot be used. Nothing can be renamed until it is mended.</translation>
+    </message>
+    <message>
+        <source>テキストファイル|*.txt;*.csv;*.tsv|すべてのファイル|*</source>
+        <translation>Text files|*.txt;*.csv;*.tsv|All files|*</translation>
+    </message>
+    <message>
+        <source>%1 を読めませんでした。
+%2</source>
+        <translation>%1 could not be read.
+%2</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>ほか %1 行</source>
+        <translation>and %1 more lines</translation>
+    </message>
+    <message>
+        <source>名前のリストに使えない行があるため、名前を変えませんでした。
+%1</source>
+        <translation>The list of names has lines that cannot be used, so no name was taken from it.
+%1</translation>
+    </message>
+    <message>
+        <source>ファイルの数より多い行です</source>
+        <translation>more lines than files</translation>
+    </message>
+    <message>
+        <source>「%1」という名前のファイルは一覧にありません</source>
+        <translation>no file named &quot;%1&quot; is listed</translation>
+    </message>
+    <message>
+        <source>同じファイルが二度出てきます</source>
+        <translation>the same file is named twice</translation>
+    </message>
+    <message>
+        <source>新しい名前がありません</source>
+        <translation>no new name</translation>
+    </message>
+    <message>
+        <source>現在の名前と新しい名前に分けられません</source>
+        <translation>cannot be split into the current name and the new name</translation>
+    </message>
+    <message>
+        <source>文字コードを読み取れません</source>
+        <translation>the file's encoding cannot be read</translation>
+    </message>
+    <message>
+        <source>プリセット %1 を読めませんでした。
+%2</source>
+        <translation>The preset %1 could not be read.
+%2</translation>
+    </message>
+    <message>
+        <source>プリセット %1 は壊れているため使えません。
+%2</source>
+        <translation>The preset %1 is damaged and cannot be used.
+%2</translation>
+    </message>
+    <message>
+        <source>プリセット %1 はこのプログラムより新しい版で作られたため使えません。</source>
+        <translation>The preset %1 was made by a newer version of this program and cannot be used.</translation>
+    </message>
+    <message>
+        <source>プリセットの名前</source>
+        <translation>Name of the preset</translation>
+    </message>
+    <message>
+        <source>プリセット %1 を置き換えますか？</source>
+        <translation>Replace the preset %1?</translation>
+    </message>
+    <message>
+        <source>プリセット %1 のファイルは壊れているか新しい版のため、書き換えませんでした。</source>
+        <translation>The file of the preset %1 is damaged or of a newer version, so it was not written over.</translation>
+    </message>
+    <message>
+        <source>プリセット %1 を保存できませんでした。
+%2</source>
+        <translation>The preset %1 could not be saved.
+%2</translation>
+    </message>
+    <message>
+        <source>プリセットの新しい名前</source>
+        <translation>New name of the preset</translation>
+    </message>
+    <message>
+        <source>プリセット %1 はもうあります。</source>
+        <translation>A preset named %1 already exists.</translation>
+    </message>
+    <message>
+        <source>プリセット %1 の名前を変えられませんでした。
+%2</source>
+        <translation>The preset %1 could not be renamed.
+%2</translation>
+    </message>
+    <message>
+        <source>プリセット %1 を削除しますか？</source>
+        <translation>Delete the preset %1?</translation>
+    </message>
+    <message>
+        <source>プリセット %1 を削除できませんでした。
+%2</source>
+        <translation>The preset %1 could not be deleted.
+%2</translation>
+    </message>
+    <message>
+        <source>ルール</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>プリセット|*.json</source>
+        <translation>Presets|*.json</translation>
+    </message>
+    <message>
+        <source>%1 に書き出せませんでした。
+%2</source>
+        <translation>Could not export to %1.
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::PreviewModel</name>
+    <message>
+        <source>手で付けた名前 (空にするとルールの名前に戻ります)</source>
+        <translation>Named by hand (empty it to go back to the rules' name)</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::RulePanel</name>
+    <message>
+        <source>ルール一覧</source>
+        <translation>Rule list</translation>
+    </message>
+    <message>
+        <source>ルール</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>上から順に、ボタンで選んだ変更の後に当てはめます</source>
+        <translation>Applied from the top down, after the change chosen with the buttons</translation>
+    </message>
+    <message>
+        <source>追加するルールの種類</source>
+        <translation>Kind of rule to add</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>挿入</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>大文字と小文字</source>
+        <translation>Upper and lower case</translation>
+    </message>
+    <message>
+        <source>空白の整理</source>
+        <translation>Tidy blanks</translation>
+    </message>
+    <message>
+        <source>テンプレート</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>連番</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>ルールを追加</source>
+        <translation>Add a rule</translation>
+    </message>
+    <message>
+        <source>外す</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>ルールを外す</source>
+        <translation>Remove the rule</translation>
+    </message>
+    <message>
+        <source>ルールを上へ</source>
+        <translation>Move the rule up</translation>
+    </message>
+    <message>
+        <source>ルールを下へ</source>
+        <translation>Move the rule down</translation>
+    </message>
+    <message>
+        <source>ルールの問題</source>
+        <translation>Problem of the rule</translation>
+    </message>
+    <message>
+        <source>対象</source>
+        <translation>Acts on</translation>
+    </message>
+    <message>
+        <source>ファイルネーム</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>拡張子</source>
+        <translation>Extension</translation>
+    </message>
+    <message>
+        <source>名前全体</source>
+        <translation>Whole name</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>置換後</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>正規表現では $1..$9 と ${名前} が見つけた部分、$$ が $ になります</source>
+        <translation>In a regular expression, $1..$9 and ${name} stand for what was found, $$ for a $</translation>
+    </message>
+    <message>
+        <source>正規表現</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>大文字と小文字を区別</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>最初の一つだけ</source>
+        <translation>First match only</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>文字数</source>
+        <translation>Characters</translation>
+    </message>
+    <message>
+        <source>末尾から数える</source>
+        <translation>Count from the end</translation>
+    </message>
+    <message>
+        <source>すべて大文字</source>
+        <translation>All upper case</translation>
+    </message>
+    <message>
+        <source>すべて小文字</source>
+        <translation>All lower case</translation>
+    </message>
+    <message>
+        <source>先頭だけ大文字</source>
+        <translation>Capital first</translation>
+    </message>
+    <message>
+        <source>単語ごとに先頭を大文字</source>
+        <translation>Title Case</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>増分</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>桁数</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>付ける場所</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>名前を置き換える</source>
+        <translation>Replaces the name</translation>
+    </message>
+    <message>
+        <source>前</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>後</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>{n} の所</source>
+        <translation>At {n}</translation>
+    </message>
+    <message>
+        <source>数える順</source>
+        <translation>Counting order</translation>
+    </message>
+    <message>
+        <source>一覧の順</source>
+        <translation>Listing order</translation>
+    </message>
+    <message>
+        <source>自然な順</source>
+        <translation>Natural order</translation>
+    </message>
+    <message>
+        <source>更新日時</source>
+        <translation>Modified time</translation>
+    </message>
+    <message>
+        <source>サイズ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、{modified:yyyyMMdd} 更新日時</source>
+        <translation>{name} name, {ext} extension, {n} number, {folder} folder name, {modified:yyyyMMdd} modified time</translation>
+    </message>
+    <message>
+        <source>置換 (正規表現) 「%1」→「%2」</source>
+        <translation>Replace (regular expression) &quot;%1&quot; → &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>置換 「%1」→「%2」</source>
+        <translation>Replace &quot;%1&quot; → &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>挿入 「%1」 末尾から %2 文字目</source>
+        <translation>Insert &quot;%1&quot; at %2 from the end</translation>
+    </message>
+    <message>
+        <source>挿入 「%1」 %2 文字目</source>
+        <translation>Insert &quot;%1&quot; at %2</translation>
+    </message>
+    <message>
+        <source>削除 末尾から %1 文字目から %2 文字</source>
+        <translation>Remove %2 characters at %1 from the end</translation>
+    </message>
+    <message>
+        <source>削除 %1 文字目から %2 文字</source>
+        <translation>Remove %2 characters at %1</translation>
+    </message>
+    <message>
+        <source>大文字と小文字: %1</source>
+        <translation>Case: %1</translation>
+    </message>
+    <message>
+        <source>空白とコピーの印を整理</source>
+        <translation>Tidy blanks and copy marks</translation>
+    </message>
+    <message>
+        <source>テンプレート 「%1」</source>
+        <translation>Template &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>連番 %1 から %2 ずつ %3 桁 (%4)</source>
+        <translation>Number from %1 by %2, %3 digits (%4)</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -79,6 +81,36 @@ QStringList SystemShell::pickOpenFiles(QWidget *owner, const QString &folder, co
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+QString SystemShell::pickSaveFile(QWidget *owner, const QString &folder, const QString &filter,
+                                  const QString &current)
+{
+    QFileDialog dialog(owner, QString(), folder, qtFileFilter(filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> SystemShell::askText(QWidget *owner, const QString &prompt,
+                                            const QString &initial)
+{
+    bool given = false;
+    const QString text =
+        QInputDialog::getText(owner, programTitle, prompt, QLineEdit::Normal, initial, &given);
+    if (!given)
+        return std::nullopt;
+    return text;
+}
+
+bool SystemShell::confirm(QWidget *owner, const QString &question)
+{
+    return QMessageBox::question(owner, programTitle, question) == QMessageBox::Yes;
 }
 
 void SystemShell::startProgram(const QString &program, const QStringList &arguments)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace torvane {
@@ -26,6 +28,14 @@ public:
     // "description|*.a;*.b".
     virtual QStringList pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
                                       const QString &current) = 0;
+    // The save-file dialog, as pickOpenFiles; the full path chosen, or empty text.
+    virtual QString pickSaveFile(QWidget *owner, const QString &folder, const QString &filter,
+                                 const QString &current) = 0;
+    // Asks for a line of text, `initial` filled in; the text given, or none when the user cancels.
+    virtual std::optional<QString> askText(QWidget *owner, const QString &prompt,
+                                           const QString &initial) = 0;
+    // A question answered with Yes or No; Yes is true.
+    virtual bool confirm(QWidget *owner, const QString &question) = 0;
     // Starts a program of this program's own folder without waiting for it; failures are ignored.
     virtual void startProgram(const QString &program, const QStringList &arguments) = 0;
 };
@@ -39,6 +49,11 @@ public:
     void showMessage(QWidget *owner, const QString &text) override;
     QStringList pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
                               const QString &current) override;
+    QString pickSaveFile(QWidget *owner, const QString &folder, const QString &filter,
+                         const QString &current) override;
+    std::optional<QString> askText(QWidget *owner, const QString &prompt,
+                                   const QString &initial) override;
+    bool confirm(QWidget *owner, const QString &question) override;
     void startProgram(const QString &program, const QStringList &arguments) override;
 };
 

@@ -43,7 +43,7 @@ void PreviewModel::tickAll()
 {
     beginResetModel();
     for (PreviewRow &row : m_rows)
-        row = {std::move(row.newName)};
+        row = {std::move(row.newName), true, {}, row.edited};
     m_marked = 0;
     endResetModel();
 }
@@ -104,6 +104,17 @@ void PreviewModel::setTicked(int row, bool ticked)
     Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
 }
 
+void PreviewModel::setName(int row, const QString &name, bool edited)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].newName = name;
+    m_rows[row].edited = edited;
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed,
+                       {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, EditedRole});
+}
+
 int PreviewModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -117,11 +128,18 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     const Conflict reason = row.mark.reason;
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return row.newName;
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        QString tip = row.newName;
+        if (row.edited)
+            tip += u'\n' + tr("手で付けた名前 (空にするとルールの名前に戻ります)");
         if (reason != Conflict::None)
-            return QString(row.newName + u'\n' + Messages::conflict(row.mark));
-        return row.newName;
+            tip += u'\n' + Messages::conflict(row.mark);
+        return tip;
+    }
+    case EditedRole:
+        return row.edited;
     case Qt::CheckStateRole:
         return row.ticked ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
@@ -147,7 +165,14 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
 
 bool PreviewModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid())
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return false;
+    if (role == Qt::EditRole) {
+        // The window decides what a typed name does to the rows: it remakes them.
+        Q_EMIT nameEdited(index.row(), value.toString());
+        return true;
+    }
+    if (role != Qt::CheckStateRole)
         return false;
     setTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
     return true;
@@ -158,7 +183,15 @@ Qt::ItemFlags PreviewModel::flags(const QModelIndex &index) const
     // The root is no row: it carries no tick.
     if (!index.isValid())
         return QAbstractListModel::flags(index);
-    return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
+}
+
+void PreviewDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A name typed by hand stands apart in the view's own font.
+    if (index.data(PreviewModel::EditedRole).toBool())
+        option->font.setItalic(true);
 }
 
 QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -43,6 +43,9 @@ class PreviewModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // Whether the row's name was typed by hand or taken from a list.
+    static constexpr int EditedRole = Qt::UserRole + 1;
+
     // Replaces every row.
     void setRows(QList<PreviewRow> rows);
     const QList<PreviewRow> &rows() const { return m_rows; }
@@ -51,6 +54,8 @@ public:
     QStringList newNames() const;
     bool isTicked(int row) const { return m_rows.at(row).ticked; }
     void setTicked(int row, bool ticked);
+    // Gives the row a new name, typed by hand (`edited`) or the rules' own again.
+    void setName(int row, const QString &name, bool edited);
     // Marks exactly the rows of `marks`.
     void setMarks(const ConflictMarks &marks);
 
@@ -62,6 +67,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // The user typed a new name for `row`; the rows stay as they are until the window remakes them.
+    void nameEdited(int row, const QString &name);
 
 private:
     void clearMarks();
@@ -78,6 +87,7 @@ class PreviewDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 

@@ -8,8 +8,10 @@
 #include "ui/listmodels.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
+#include "ui/rulepanel.h"
 #include "ui/workprogress.h"
 #include "workbench/filetypes.h"
+#include "workbench/namelist.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -18,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -32,6 +35,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +70,17 @@ QString programFolder()
 }
 
 const QString renameLogPattern = u"Rename*.log"_s;
+
+// The inner area the window's places were made for, below the menu bar, and the room the rule
+// list takes at its right.
+const QSize baseArea(px(7416), px(4668));
+constexpr int ruleRoom = 340;
+
+// Where the window's size is kept between starts.
+QString windowSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/window.ini"_s;
+}
 
 // Lets waiting events run, repaints among them, but holds back clicks and keys: a click whose press
 // started this handler must not have its release delivered before the press reaches the control.
@@ -110,7 +126,7 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
 {
     setWindowTitle(programTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     // The size the window's places were made for.
     setFont(japaneseFont(9));
@@ -119,12 +135,16 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     // Below the fixed area, so that no control moves.
     m_statusLine = new QLabel(this);
     statusBar()->addWidget(m_statusLine, 1);
-    statusBar()->setSizeGripEnabled(false);
     wireEvents();
-    // Inner area 7416 x 4668 twips below the menu bar; the user cannot resize the window.
-    centralWidget()->setFixedSize(px(7416), px(4668));
-    setFixedSize(px(7416),
-                 px(4668) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // It starts at the size its places were made for, or as the user left it.
+    centralWidget()->setMinimumSize(baseArea);
+    resize(baseArea.width(),
+           baseArea.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    const QSettings kept(windowSettingsPath(), QSettings::IniFormat);
+    if (kept.value(u"rules"_s).toBool())
+        Rules->setChecked(true);
+    if (const QSize size = kept.value(u"size"_s).toSize(); size.isValid())
+        resize(size.expandedTo(minimumSizeHint()));
     startUp();
 }
 
@@ -187,7 +207,8 @@ void Mainform::buildControls()
     List1->setAccessibleName(tr("新しい名前"));
     List1->setGeometry(twips(4920, 480, 2415, 4080));
     List1->setUniformItemSizes(true);
-    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A name typed here is the row's own: the rules leave it alone.
+    List1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // A mark's icon no taller than the text, drawn within the row's height.
     const int iconSide = List1->fontMetrics().ascent();
     List1->setIconSize(QSize(iconSide, iconSide));
@@ -336,6 +357,58 @@ void Mainform::buildControls()
     Command2 = new QPushButton(tr("終了"), area);
     Command2->setObjectName(u"Command2"_s);
     Command2->setGeometry(twips(3600, 4200, 1215, 420));
+
+    // Long names lose their middle, where names of one folder differ least; the tool tip has them
+    // whole.
+    for (QListView *list : {File1, List1})
+        list->setTextElideMode(Qt::ElideMiddle);
+    m_rulePanel = new RulePanel(area);
+    m_rulePanel->hide();
+    area->installEventFilter(this);
+}
+
+void Mainform::placeGrowingControls()
+{
+    const QSize area = centralWidget()->size();
+    const int rules = m_rulePanel->isHidden() ? 0 : ruleRoom;
+    const int wider = std::max(0, area.width() - baseArea.width() - rules);
+    const int taller = std::max(0, area.height() - baseArea.height());
+    Text1->setGeometry(twips(1440, 120, 5892, 270).adjusted(0, 0, wider + rules, 0));
+    for (const char *rule : {"Line4", "Line3"}) {
+        auto *line = centralWidget()->findChild<QFrame *>(QLatin1StringView(rule));
+        line->resize(px(7100) + wider + rules, line->height());
+    }
+    File1->setGeometry(twips(120, 480, 2055, 4032).adjusted(0, 0, 0, taller));
+    List1->setGeometry(twips(4920, 480, 2415, 4080).adjusted(0, 0, wider, taller));
+    m_rulePanel->setGeometry(List1->geometry().right() + 6, List1->y() - 6, ruleRoom - 10,
+                             List1->height() + 6);
+}
+
+void Mainform::showRules(bool shown)
+{
+    if (m_rulePanel->isHidden() != shown)
+        return;
+    m_rulePanel->setVisible(shown);
+    const int room = shown ? ruleRoom : -ruleRoom;
+    centralWidget()->setMinimumSize(baseArea + QSize(shown ? ruleRoom : 0, 0));
+    if (!isMaximized() && !isFullScreen())
+        resize(std::max(minimumSizeHint().width(), width() + room), height());
+    placeGrowingControls();
+    if (shown)
+        m_rulePanel->setFocus();
+}
+
+void Mainform::closeEvent(QCloseEvent *event)
+{
+    keepWindowSize();
+    QMainWindow::closeEvent(event);
+}
+
+void Mainform::keepWindowSize()
+{
+    QSettings kept(windowSettingsPath(), QSettings::IniFormat);
+    kept.setValue(u"size"_s, (isMaximized() || isFullScreen()) ? normalGeometry().size() : size());
+    kept.setValue(u"rules"_s, Rules->isChecked());
 }
 
 void Mainform::buildMenus()
@@ -360,6 +433,38 @@ void Mainform::buildMenus()
     ShowMsg->setChecked(true);
     Html = item(option, u"Html"_s);
     Undo = item(option, u"Undo"_s);
+    option->addSeparator();
+    Rules = option->addAction(tr("ルール一覧"));
+    Rules->setObjectName(u"Rules"_s);
+    Rules->setCheckable(true);
+    NameList = option->addAction(tr("名前をリストから読み込む..."));
+    NameList->setObjectName(u"NameList"_s);
+    QMenu *presets = option->addMenu(tr("プリセット"));
+    presets->setObjectName(u"Presets"_s);
+    const auto presetItem = [presets](const QString &name, const QString &caption) {
+        QAction *added = presets->addAction(caption);
+        added->setObjectName(name);
+        return added;
+    };
+    connect(presetItem(u"PresetSave"_s, tr("保存...")), &QAction::triggered, this,
+            &Mainform::savePreset);
+    QMenu *load = presets->addMenu(tr("読み込み"));
+    load->setObjectName(u"PresetLoad"_s);
+    QMenu *rename = presets->addMenu(tr("名前の変更"));
+    rename->setObjectName(u"PresetRename"_s);
+    QMenu *remove = presets->addMenu(tr("削除"));
+    remove->setObjectName(u"PresetDelete"_s);
+    presets->addSeparator();
+    connect(presetItem(u"PresetExport"_s, tr("ファイルに書き出す...")), &QAction::triggered, this,
+            &Mainform::exportPreset);
+    connect(presetItem(u"PresetImport"_s, tr("ファイルから読み込む...")), &QAction::triggered, this,
+            &Mainform::importPreset);
+    // The presets are listed as they are when the menu opens.
+    connect(presets, &QMenu::aboutToShow, this, [=, this] {
+        fillPresetMenu(load, &Mainform::loadPreset);
+        fillPresetMenu(rename, &Mainform::renamePreset);
+        fillPresetMenu(remove, &Mainform::deletePreset);
+    });
     QMenu *hlp = menu(u"Hlp"_s, u"Help"_s);
     Help = item(hlp, u"Help"_s);
     About = item(hlp, u"About"_s);
@@ -385,6 +490,11 @@ void Mainform::wireEvents()
                     markConflicts();
             });
     connect(checkLog, &QCheckBox::toggled, this, &Mainform::markConflicts);
+    connect(m_preview, &PreviewModel::nameEdited, this, &Mainform::takeHandEdit);
+    connect(m_rulePanel, &RulePanel::rulesChanged, this,
+            [this] { command([this] { getNfilename(); }); });
+    connect(Rules, &QAction::toggled, this, &Mainform::showRules);
+    connect(NameList, &QAction::triggered, this, [this] { command([this] { namesFromList(); }); });
 
     connect(Combo1, &QComboBox::activated, this, &Mainform::applyFileType);
     connect(m_nameRules, &QButtonGroup::idClicked, this, &Mainform::selectNameRule);
@@ -417,6 +527,10 @@ void Mainform::wireEvents()
 bool Mainform::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == centralWidget())
+            placeGrowingControls();
+        break;
     case QEvent::FocusOut: {
         // Leaving a box means the focus moved to another control of this window; a menu, a
         // message box or another application taking it is not leaving.
@@ -527,6 +641,7 @@ void Mainform::setWorkingFolder()
     // there but cannot be listed puts the program's folder into the box.
     // The status line says why the lists did not follow the box, until a folder opens.
     const QString typed = Text1->text();
+    const QString former = m_fileListing.folder();
     auto failed = [this, &typed](const FsResult &result) {
         if (result.ok())
             return false;
@@ -550,6 +665,10 @@ void Mainform::setWorkingFolder()
         return;
     getFattr();
     Combo1->setCurrentIndex(0);
+    // Another folder's names typed by hand are no names for this one; times may have changed.
+    if (m_fileListing.folder() != former)
+        m_handEdits.clear();
+    m_fileDetails.reset();
     if (failed(applyType()))
         return;
     m_folderProblem.clear();
@@ -593,22 +712,110 @@ void Mainform::getNfilename()
     const NameRule rule = nameRule();
     const ExtensionRule extension = extensionRule();
     const QStringList &files = m_fileListing.names();
+    const std::vector<ListRule> &rules = m_rulePanel->rules();
+    const bool sameFiles = m_lastPreview && m_lastPreview->files.constData() == files.constData() &&
+                           m_lastPreview->files.size() == files.size();
+    if (m_compiledRules != rules) {
+        m_ruleList = RuleList(rules); // expressions compiled once a change
+        m_compiledRules = rules;
+    }
+    m_rulesUnusable = m_ruleList.invalidRule() >= 0;
+    m_rulePanel->showProblem(m_ruleList.invalidRule(),
+                             m_rulesUnusable
+                                 ? tr("ルール %1 の正規表現が使えません (%2 文字目): %3")
+                                       .arg(m_ruleList.invalidRule() + 1)
+                                       .arg(m_ruleList.errorOffset() + 1)
+                                       .arg(m_ruleList.error())
+                                 : QString());
+    for (QWidget *run : std::initializer_list<QWidget *>{Command1})
+        run->setEnabled(!m_rulesUnusable);
+    Rename->setEnabled(!m_rulesUnusable);
+    // A list that cannot be used leaves the preview as it was, while it still fits the listing.
+    if (m_rulesUnusable && sameFiles) {
+        Undo->setEnabled(m_logListing.count() > 0);
+        return;
+    }
     // The same names under the same rules give the same preview; only the ticks start afresh.
-    const bool same = m_lastPreview && m_lastPreview->files.constData() == files.constData() &&
-                      m_lastPreview->files.size() == files.size() && m_lastPreview->rule == rule &&
+    const bool same = sameFiles && m_lastPreview->rule == rule &&
                       m_lastPreview->extensionRule == extension &&
                       m_lastPreview->texts.newExtension == texts.newExtension &&
-                      m_lastPreview->texts.prefix == texts.prefix;
+                      m_lastPreview->texts.prefix == texts.prefix && m_lastPreview->rules == rules;
     if (same) {
         m_preview->tickAll();
     } else {
-        m_lastPreview = PreviewInputs{files, rule, extension, texts};
+        m_lastPreview = PreviewInputs{files, rule, extension, texts, rules};
         // The old rows go before the new are made: a million of them hold some 100 MB.
         m_preview->setRows({});
-        m_preview->setRows(previewRows(files, rule, extension, texts));
+        QList<PreviewRow> rows =
+            m_ruleList.isEmpty() || m_rulesUnusable
+                ? previewRows(files, rule, extension, texts)
+                : previewRows(files, rule, extension, texts, m_ruleList, ruleFilesFor(rules),
+                              positionsFor(m_ruleList.numberOrder()));
+        applyHandEdits(rows, files, m_handEdits);
+        m_preview->setRows(std::move(rows));
     }
     markConflicts();
     Undo->setEnabled(m_logListing.count() > 0);
+}
+
+const std::vector<RuleFile> &Mainform::ruleFilesFor(const std::vector<ListRule> &rules)
+{
+    const QStringList &files = m_fileListing.names();
+    const bool details = readsFileDetails(rules);
+    if (!m_fileDetails || m_fileDetails->files.constData() != files.constData() ||
+        m_fileDetails->files.size() != files.size() || m_fileDetails->details != details)
+        m_fileDetails =
+            FileDetails{files, details, ruleFiles(m_fileListing.folder(), files, details)};
+    return m_fileDetails->rows;
+}
+
+const std::vector<qsizetype> &Mainform::positionsFor(NumberOrder order)
+{
+    // The order depends on the names alone: typing in a rule's text does not sort them again.
+    const QStringList &files = m_fileListing.names();
+    if (!m_counting || m_counting->files.constData() != files.constData() ||
+        m_counting->files.size() != files.size() || m_counting->order != order) {
+        const std::vector<RuleFile> &details =
+            order == NumberOrder::Modified || order == NumberOrder::Size
+                ? ruleFilesFor(m_rulePanel->rules())
+                : std::vector<RuleFile>();
+        m_counting = Counting{files, order, countingPositions(files, details, order)};
+    }
+    return m_counting->positions;
+}
+
+QString Mainform::ruleMadeName(int row) const
+{
+    const QStringList &files = m_fileListing.names();
+    if (!m_lastPreview || row < 0 || row >= files.size())
+        return {};
+    QString name = newName(files[row], row, m_lastPreview->rule, m_lastPreview->extensionRule,
+                           m_lastPreview->texts);
+    if (m_ruleList.isEmpty() || m_rulesUnusable)
+        return name;
+    const size_t at = size_t(row);
+    const RuleFile none;
+    const RuleFile &file =
+        m_fileDetails && at < m_fileDetails->rows.size() ? m_fileDetails->rows[at] : none;
+    const qsizetype counted =
+        m_counting && at < m_counting->positions.size() ? m_counting->positions[at] : row;
+    return m_ruleList.apply(name, file, counted);
+}
+
+void Mainform::takeHandEdit(int row, const QString &name)
+{
+    const QStringList &files = m_fileListing.names();
+    if (row < 0 || row >= files.size() || row >= m_preview->rowCount())
+        return;
+    // An emptied name gives the row back to the rules.
+    if (name.isEmpty()) {
+        m_handEdits.remove(files[row]);
+        m_preview->setName(row, ruleMadeName(row), false);
+    } else {
+        m_handEdits.insert(files[row], name);
+        m_preview->setName(row, name, true);
+    }
+    markConflicts();
 }
 
 void Mainform::markConflicts()
@@ -691,6 +898,10 @@ void Mainform::selectNameRule(int index)
 
 void Mainform::relist()
 {
+    // Names typed for the files as they were named belong to no file now.
+    m_handEdits.clear();
+    m_fileDetails.reset();
+    m_counting.reset();
     // What was made of the last reading goes first: at a million files the reading, the preview
     // and the check each hold a hundred megabytes or more.
     m_conflicts.reset();
@@ -747,6 +958,10 @@ void Mainform::about()
 
 void Mainform::renameRun()
 {
+    if (m_rulesUnusable) {
+        tell(tr("ルール一覧に使えないルールがあります。直すまで実行できません。"));
+        return;
+    }
     m_running = true;
     // The run plans with the check and lets it go; marks made meanwhile make one anew.
     bool started = false;
@@ -786,6 +1001,175 @@ void Mainform::deleteLogs()
 {
     tell(Messages::logDeletion(torvane::deleteLogs(m_logListing.folder(), m_logListing.names())));
     setWorkingFolder();
+}
+
+void Mainform::namesFromList()
+{
+    const QStringList chosen = m_shell.pickOpenFiles(
+        this, m_fileListing.folder(), tr("テキストファイル|*.txt;*.csv;*.tsv|すべてのファイル|*"),
+        QString());
+    if (chosen.isEmpty())
+        return;
+    const QStringList &files = m_fileListing.names();
+    const NameListRead read = readNameList(chosen.first(), files);
+    if (!read.result) {
+        tell(tr("%1 を読めませんでした。\n%2").arg(chosen.first(), Messages::reason(read.result)));
+        return;
+    }
+    if (!read.problems.isEmpty()) {
+        // Nothing is taken from a list with a bad line: the rows would be named on a guess.
+        QStringList lines;
+        for (const NameListProblem &problem :
+             read.problems.first(std::min<qsizetype>(read.problems.size(), 10)))
+            lines.append(tr("%1 行目: %2").arg(problem.line).arg(nameListProblem(problem)));
+        if (read.problems.size() > 10)
+            lines.append(tr("ほか %1 行").arg(read.problems.size() - 10));
+        tell(tr("名前のリストに使えない行があるため、名前を変えませんでした。\n%1")
+                 .arg(lines.join(u'\n')));
+        return;
+    }
+    for (qsizetype row = 0; row < files.size() && size_t(row) < read.names.size(); ++row) {
+        if (const std::optional<QString> &name = read.names[size_t(row)]) {
+            m_handEdits.insert(files[row], *name);
+            m_preview->setName(int(row), *name, true);
+        }
+    }
+    markConflicts();
+}
+
+QString Mainform::nameListProblem(const NameListProblem &problem)
+{
+    switch (problem.kind) {
+    case NameListProblem::Kind::TooManyLines:
+        return tr("ファイルの数より多い行です");
+    case NameListProblem::Kind::UnknownName:
+        return tr("「%1」という名前のファイルは一覧にありません").arg(problem.text);
+    case NameListProblem::Kind::NamedTwice:
+        return tr("同じファイルが二度出てきます");
+    case NameListProblem::Kind::EmptyName:
+        return tr("新しい名前がありません");
+    case NameListProblem::Kind::BadColumns:
+        return tr("現在の名前と新しい名前に分けられません");
+    case NameListProblem::Kind::Undecodable:
+        return tr("文字コードを読み取れません");
+    }
+    return {};
+}
+
+void Mainform::fillPresetMenu(QMenu *menu, void (Mainform::*pick)(const QString &))
+{
+    menu->clear();
+    const QStringList names = m_presets.names();
+    for (const QString &name : names) {
+        QAction *item = menu->addAction(name);
+        connect(item, &QAction::triggered, this, [this, pick, name] { (this->*pick)(name); });
+    }
+    menu->setEnabled(!names.isEmpty());
+}
+
+QString Mainform::presetProblem(const QString &what, const PresetRead &read)
+{
+    switch (read.status) {
+    case PresetRead::Status::Read:
+        return {};
+    case PresetRead::Status::Missing:
+    case PresetRead::Status::Unreadable:
+        return tr("プリセット %1 を読めませんでした。\n%2")
+            .arg(what, Messages::reason(read.result));
+    case PresetRead::Status::Damaged:
+        return tr("プリセット %1 は壊れているため使えません。\n%2").arg(what, read.problem);
+    case PresetRead::Status::Newer:
+        return tr("プリセット %1 はこのプログラムより新しい版で作られたため使えません。").arg(what);
+    }
+    return {};
+}
+
+void Mainform::usePreset(const QString &name, std::vector<ListRule> rules)
+{
+    m_presetName = name;
+    Rules->setChecked(true);
+    m_rulePanel->setRules(std::move(rules));
+}
+
+void Mainform::savePreset()
+{
+    const std::optional<QString> name = m_shell.askText(this, tr("プリセットの名前"), m_presetName);
+    if (!name || name->trimmed().isEmpty())
+        return;
+    if (m_presets.names().contains(*name) &&
+        !m_shell.confirm(this, tr("プリセット %1 を置き換えますか？").arg(*name)))
+        return;
+    const FsResult saved = m_presets.save(*name, m_rulePanel->rules());
+    if (saved.code == EEXIST) {
+        tell(tr("プリセット %1 のファイルは壊れているか新しい版のため、書き換えませんでした。")
+                 .arg(*name));
+        return;
+    }
+    if (!saved) {
+        tell(tr("プリセット %1 を保存できませんでした。\n%2").arg(*name, Messages::reason(saved)));
+        return;
+    }
+    m_presetName = *name;
+}
+
+void Mainform::loadPreset(const QString &name)
+{
+    PresetRead read = m_presets.load(name);
+    if (!read.ok()) {
+        tell(presetProblem(name, read));
+        return;
+    }
+    usePreset(name, std::move(read.rules));
+}
+
+void Mainform::renamePreset(const QString &name)
+{
+    const std::optional<QString> to = m_shell.askText(this, tr("プリセットの新しい名前"), name);
+    if (!to || to->trimmed().isEmpty() || *to == name)
+        return;
+    const FsResult renamed = m_presets.rename(name, *to);
+    if (renamed.code == EEXIST)
+        tell(tr("プリセット %1 はもうあります。").arg(*to));
+    else if (renamed.code == EINVAL)
+        tell(presetProblem(name, m_presets.load(name)));
+    else if (!renamed)
+        tell(tr("プリセット %1 の名前を変えられませんでした。\n%2")
+                 .arg(name, Messages::reason(renamed)));
+    else if (m_presetName == name)
+        m_presetName = *to;
+}
+
+void Mainform::deletePreset(const QString &name)
+{
+    if (!m_shell.confirm(this, tr("プリセット %1 を削除しますか？").arg(name)))
+        return;
+    if (const FsResult removed = m_presets.remove(name); !removed)
+        tell(tr("プリセット %1 を削除できませんでした。\n%2").arg(name, Messages::reason(removed)));
+}
+
+void Mainform::exportPreset()
+{
+    const QString name = m_presetName.isEmpty() ? tr("ルール") : m_presetName;
+    const QString path =
+        m_shell.pickSaveFile(this, QDir::homePath(), tr("プリセット|*.json"), name + u".json"_s);
+    if (path.isEmpty())
+        return;
+    if (const FsResult written = PresetStore::exportTo(path, name, m_rulePanel->rules()); !written)
+        tell(tr("%1 に書き出せませんでした。\n%2").arg(path, Messages::reason(written)));
+}
+
+void Mainform::importPreset()
+{
+    const QStringList chosen =
+        m_shell.pickOpenFiles(this, QDir::homePath(), tr("プリセット|*.json"), QString());
+    if (chosen.isEmpty())
+        return;
+    PresetRead read = PresetStore::importFrom(chosen.first());
+    if (!read.ok()) {
+        tell(presetProblem(chosen.first(), read));
+        return;
+    }
+    usePreset(read.name, std::move(read.rules));
 }
 
 } // namespace torvane

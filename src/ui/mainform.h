@@ -4,6 +4,8 @@
 #include "workbench/conflicts.h"
 #include "workbench/folderlisting.h"
 #include "workbench/namerules.h"
+#include "workbench/presets.h"
+#include "workbench/rulepreview.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,10 +24,13 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QMenu;
 class QUrl;
 
 namespace torvane {
 
+class RulePanel;
+struct NameListProblem;
 class Shell;
 class NameListModel;
 class PreviewModel;
@@ -60,6 +65,13 @@ class PreviewModel;
 //   Rename, END             File: run the renames; end the program
 //   ShowMsg, Html, Undo     Option: a tick read by nothing; link repair; undo the latest run
 //   Help, About             Help: the help page; the About program
+// Beyond them, after Undo in the Option menu:
+//   Rules                   shows or hides the rule list, RulePanel (rulepanel.h), at the right
+//   NameList                new names from a text file (namelist.h)
+//   Presets                 a menu: PresetSave, PresetLoad (a menu of the presets), PresetRename
+//                           and PresetDelete (the same), PresetExport, PresetImport
+// The window starts at the size its places were made for; when the user makes it larger, the
+// file list, the preview, the folder box and the rule list grow, and every other control stays.
 // File2 and File3 are listings that no control shows: typeListing(), the files the type list is
 // made from, and logListing(), the folder's rename logs.
 class Mainform : public QMainWindow
@@ -89,6 +101,17 @@ public:
     void about();
     void openLinkRepair();
     Htmlform *linkRepairWindow() const { return m_html; }
+    // Shows or hides the rule list, making the window wider or narrower by its room.
+    void showRules(bool shown);
+    void namesFromList();
+    void savePreset();
+    void loadPreset(const QString &name);
+    void renamePreset(const QString &name);
+    void deletePreset(const QString &name);
+    void exportPreset();
+    void importPreset();
+    // Where presets are kept; tests give a folder of their own.
+    void setPresetStore(PresetStore store) { m_presets = std::move(store); }
 
     // The About program's command line, as one text.
     static QString aboutCommandLine(const QString &executableName);
@@ -108,6 +131,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -130,6 +154,18 @@ private:
     void markConflicts();
     void showStatus();
     LogMode logMode() const;
+    // Places the controls that grow for the central area's size.
+    void placeGrowingControls();
+    void fillPresetMenu(QMenu *menu, void (Mainform::*pick)(const QString &));
+    void takeHandEdit(int row, const QString &name);
+    // The name the rules give the row, as the last preview made it.
+    QString ruleMadeName(int row) const;
+    const std::vector<RuleFile> &ruleFilesFor(const std::vector<ListRule> &rules);
+    const std::vector<qsizetype> &positionsFor(NumberOrder order);
+    void keepWindowSize();
+    void usePreset(const QString &name, std::vector<ListRule> rules);
+    static QString presetProblem(const QString &what, const PresetRead &read);
+    static QString nameListProblem(const NameListProblem &problem);
     NameRule nameRule() const;
     ExtensionRule extensionRule() const;
 
@@ -166,6 +202,9 @@ private:
     QAction *Undo = nullptr;
     QAction *Help = nullptr;
     QAction *About = nullptr;
+    QAction *Rules = nullptr;
+    QAction *NameList = nullptr;
+    RulePanel *m_rulePanel = nullptr;
 
     Shell &m_shell;
     std::shared_ptr<SnapshotCache> m_cache;
@@ -186,6 +225,27 @@ private:
     int m_workingFolderRuns = 0;
     QPointer<Htmlform> m_html;
     QString m_startFolder;
+    PresetStore m_presets;
+    QString m_presetName; // the preset last loaded or saved, offered when saving again
+    HandEdits m_handEdits;
+    RuleList m_ruleList;
+    std::vector<ListRule> m_compiledRules; // what m_ruleList was made of
+    bool m_rulesUnusable = false;
+    // What the rule list knows of the listed files, and the counting order, made once a listing.
+    struct FileDetails
+    {
+        QStringList files;
+        bool details = false;
+        std::vector<RuleFile> rows;
+    };
+    std::optional<FileDetails> m_fileDetails;
+    struct Counting
+    {
+        QStringList files;
+        NumberOrder order = NumberOrder::Listing;
+        std::vector<qsizetype> positions;
+    };
+    std::optional<Counting> m_counting;
 
     // The last preview, reused while its inputs are the same.
     struct PreviewInputs
@@ -194,6 +254,7 @@ private:
         NameRule rule;
         ExtensionRule extensionRule;
         RuleTexts texts;
+        std::vector<ListRule> rules;
     };
     std::optional<PreviewInputs> m_lastPreview;
 };

@@ -93,7 +93,10 @@ QStringList cutCaptions(const QWidget *window, const QList<const QWidget *> &con
     QStringList cut;
     const QList<QWidget *> controls = window->findChildren<QWidget *>();
     for (const QWidget *control : controls) {
-        if (contents.contains(control))
+        // A panel the window hides is laid out when it shows: its controls have no places yet.
+        if (contents.contains(control) ||
+            (control->parentWidget() && !control->parentWidget()->isVisibleTo(window) &&
+             control->parentWidget() != window))
             continue;
         const std::optional<Caption> caption = captionOf(control);
         if (!caption)

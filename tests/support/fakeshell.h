@@ -30,6 +30,25 @@ public:
             return openFilesAnswer;
         return openFileAnswer.isEmpty() ? QStringList() : QStringList{openFileAnswer};
     }
+    QString pickSaveFile(QWidget *, const QString &folder, const QString &filter,
+                         const QString &current) override
+    {
+        saveFileCalls.append({folder, filter, current});
+        return saveFileAnswer;
+    }
+    std::optional<QString> askText(QWidget *, const QString &prompt,
+                                   const QString &initial) override
+    {
+        questions.append({prompt, initial});
+        if (textAnswers.isEmpty())
+            return std::nullopt;
+        return textAnswers.takeFirst();
+    }
+    bool confirm(QWidget *, const QString &question) override
+    {
+        questions.append({question});
+        return confirmAnswer;
+    }
     void startProgram(const QString &program, const QStringList &arguments) override
     {
         programs.append(program);
@@ -44,6 +63,11 @@ public:
     QStringList messages;
     std::function<void(const QString &)> onMessage;
     QList<QStringList> openFileCalls; // folder, filter, current
+    QString saveFileAnswer;
+    QList<QStringList> saveFileCalls; // folder, filter, current
+    QStringList textAnswers;          // answered in turn; none left is a cancel
+    bool confirmAnswer = true;
+    QList<QStringList> questions; // prompt and initial text, or the question confirmed
     QStringList programs;
     QList<QStringList> programArguments;
 };

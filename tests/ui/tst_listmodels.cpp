@@ -62,18 +62,26 @@ void ListModelsTest::previewTicks()
     QCOMPARE(model.data(model.index(1), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     QVERIFY(model.isTicked(0) && !model.isTicked(1) && model.isTicked(2));
 
-    // Text is not editable; the same tick again changes nothing.
-    QVERIFY(!model.setData(model.index(0), u"x"_s, Qt::EditRole));
+    // A typed name goes to the window, which remakes the row; the same tick again changes nothing.
+    QSignalSpy typed(&model, &PreviewModel::nameEdited);
+    QVERIFY(model.setData(model.index(0), u"x"_s, Qt::EditRole));
+    QCOMPARE(typed.size(), 1);
+    QCOMPARE(typed[0][1].toString(), u"x"_s);
+    QCOMPARE(model.rows().at(0).newName, u"A.Txt"_s);
     model.setTicked(1, false);
     QCOMPARE(changed.size(), 1);
 
     // The rows go to the run as they are: names with their ticks.
     QCOMPARE(model.rows().at(1).newName, u"B.Txt"_s);
     QVERIFY(!model.rows().at(1).ticked);
-    // The same names again start with every row ticked.
+    // The same names again start with every row ticked; a name typed by hand stays typed.
+    model.setName(2, u"typed.txt"_s, true);
+    QVERIFY(model.data(model.index(2), PreviewModel::EditedRole).toBool());
     model.tickAll();
     QVERIFY(model.isTicked(0) && model.isTicked(1) && model.isTicked(2));
-    QCOMPARE(model.newNames(), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Txt"_s}));
+    QCOMPARE(model.rows().at(2).newName, u"typed.txt"_s);
+    QVERIFY(model.rows().at(2).edited);
+    QCOMPARE(model.newNames(), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"typed.txt"_s}));
     // New names start with every row ticked.
     model.setTicked(0, false);
     model.setRows(rowsOf({u"A.Txt"_s, u"B.Txt"_s}));

@@ -752,6 +752,15 @@ void MainformTest::captionsShowWhole()
         const QStringList cut = cutCaptions(w.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; ")));
     }
+    // The rule list, with the fields of each kind of rule.
+    control<QAction>(*w, u"Rules"_s)->trigger();
+    auto *kinds = control<QComboBox>(*w, u"RuleKind"_s);
+    for (int kind = 0; kind < kinds->count(); ++kind) {
+        kinds->setCurrentIndex(kind);
+        QTest::mouseClick(control<QPushButton>(*w, u"RuleAdd"_s), Qt::LeftButton);
+        const QStringList cut = cutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(kinds->currentText() + u": " + cut.join(u"; ")));
+    }
 }
 
 // Each control is found by its name alone, is of its kind, and tells assistive tools what it is
@@ -759,25 +768,76 @@ void MainformTest::captionsShowWhole()
 void MainformTest::controlsAreNamed()
 {
     QList<std::pair<QString, const char *>> controls{
-        {u"Line4"_s, "QFrame"},         {u"Line3"_s, "QFrame"},
-        {u"Label1"_s, "QLabel"},        {u"Command4"_s, "QPushButton"},
-        {u"Text1"_s, "QLineEdit"},      {u"File1"_s, "QListView"},
-        {u"Label2"_s, "QLabel"},        {u"Combo1"_s, "QComboBox"},
-        {u"List1"_s, "QListView"},      {u"Frame1"_s, "QGroupBox"},
-        {u"Label5"_s, "QLabel"},        {u"Label9"_s, "QLabel"},
-        {u"Frame2"_s, "QWidget"},       {u"Label3"_s, "QLabel"},
-        {u"Label6"_s, "QLabel"},        {u"Label7"_s, "QLabel"},
-        {u"Label8"_s, "QLabel"},        {u"Line2"_s, "QFrame"},
-        {u"Line1"_s, "QFrame"},         {u"Label4"_s, "QLabel"},
-        {u"TopL"_s, "QLabel"},          {u"Text2"_s, "QLineEdit"},
-        {u"TopS"_s, "QLineEdit"},       {u"checkLog"_s, "QCheckBox"},
-        {u"Command3"_s, "QPushButton"}, {u"Command1"_s, "QPushButton"},
-        {u"Command2"_s, "QPushButton"}, {u"FL"_s, "QMenu"},
-        {u"Option"_s, "QMenu"},         {u"Hlp"_s, "QMenu"},
-        {u"Rename"_s, "QAction"},       {u"END"_s, "QAction"},
-        {u"ShowMsg"_s, "QAction"},      {u"Html"_s, "QAction"},
-        {u"Undo"_s, "QAction"},         {u"Help"_s, "QAction"},
+        {u"Line4"_s, "QFrame"},
+        {u"Line3"_s, "QFrame"},
+        {u"Label1"_s, "QLabel"},
+        {u"Command4"_s, "QPushButton"},
+        {u"Text1"_s, "QLineEdit"},
+        {u"File1"_s, "QListView"},
+        {u"Label2"_s, "QLabel"},
+        {u"Combo1"_s, "QComboBox"},
+        {u"List1"_s, "QListView"},
+        {u"Frame1"_s, "QGroupBox"},
+        {u"Label5"_s, "QLabel"},
+        {u"Label9"_s, "QLabel"},
+        {u"Frame2"_s, "QWidget"},
+        {u"Label3"_s, "QLabel"},
+        {u"Label6"_s, "QLabel"},
+        {u"Label7"_s, "QLabel"},
+        {u"Label8"_s, "QLabel"},
+        {u"Line2"_s, "QFrame"},
+        {u"Line1"_s, "QFrame"},
+        {u"Label4"_s, "QLabel"},
+        {u"TopL"_s, "QLabel"},
+        {u"Text2"_s, "QLineEdit"},
+        {u"TopS"_s, "QLineEdit"},
+        {u"checkLog"_s, "QCheckBox"},
+        {u"Command3"_s, "QPushButton"},
+        {u"Command1"_s, "QPushButton"},
+        {u"Command2"_s, "QPushButton"},
+        {u"FL"_s, "QMenu"},
+        {u"Option"_s, "QMenu"},
+        {u"Hlp"_s, "QMenu"},
+        {u"Rename"_s, "QAction"},
+        {u"END"_s, "QAction"},
+        {u"ShowMsg"_s, "QAction"},
+        {u"Html"_s, "QAction"},
+        {u"Undo"_s, "QAction"},
+        {u"Help"_s, "QAction"},
         {u"About"_s, "QAction"},
+        {u"Rules"_s, "QAction"},
+        {u"NameList"_s, "QAction"},
+        {u"Presets"_s, "QMenu"},
+        {u"PresetSave"_s, "QAction"},
+        {u"PresetLoad"_s, "QMenu"},
+        {u"PresetRename"_s, "QMenu"},
+        {u"PresetDelete"_s, "QMenu"},
+        {u"PresetExport"_s, "QAction"},
+        {u"PresetImport"_s, "QAction"},
+        {u"RulePanel"_s, "QGroupBox"},
+        {u"RuleItems"_s, "QListWidget"},
+        {u"RuleKind"_s, "QComboBox"},
+        {u"RuleAdd"_s, "QPushButton"},
+        {u"RuleRemove"_s, "QPushButton"},
+        {u"RuleUp"_s, "QPushButton"},
+        {u"RuleDown"_s, "QPushButton"},
+        {u"RulePart"_s, "QComboBox"},
+        {u"RuleFind"_s, "QLineEdit"},
+        {u"RuleReplacement"_s, "QLineEdit"},
+        {u"RuleRegex"_s, "QCheckBox"},
+        {u"RuleCaseSensitive"_s, "QCheckBox"},
+        {u"RuleFirstOnly"_s, "QCheckBox"},
+        {u"RuleText"_s, "QLineEdit"},
+        {u"RulePosition"_s, "QSpinBox"},
+        {u"RuleCount"_s, "QSpinBox"},
+        {u"RuleFromEnd"_s, "QCheckBox"},
+        {u"RuleStyle"_s, "QComboBox"},
+        {u"RuleStart"_s, "QSpinBox"},
+        {u"RuleStep"_s, "QSpinBox"},
+        {u"RuleWidth"_s, "QSpinBox"},
+        {u"RulePlace"_s, "QComboBox"},
+        {u"RuleOrder"_s, "QComboBox"},
+        {u"RuleProblem"_s, "QLabel"},
     };
     for (int i = 0; i < 9; ++i)
         controls.append({u"Option1_%1"_s.arg(i), "QRadioButton"});
