@@ -1,14 +1,18 @@
 #include "captions.h"
 
 #include "ui/language.h"
+#include <QFile>
+#include <QStandardPaths>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -136,8 +140,16 @@ QStringList cutCaptions(const QWidget *window, const QList<const QWidget *> &con
 
 void pinTestLanguage()
 {
+    keepSettingsPrivate();
     static const auto translation =
         torvane::translationFor(QLocale(qEnvironmentVariable("TORVANE_TEST_LOCALE", u"ja_JP"_s)));
     if (translation)
         QCoreApplication::installTranslator(translation.get());
+}
+
+void keepSettingsPrivate()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                  u"/window.ini"_s);
 }

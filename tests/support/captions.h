@@ -13,3 +13,7 @@ QStringList cutCaptions(const QWidget *window, const QList<const QWidget *> &con
 // Shows the windows in the language of TORVANE_TEST_LOCALE (a locale name such as "en_US"),
 // Japanese when it is not set, whatever the machine's own language is.
 void pinTestLanguage();
+
+// Keeps what the windows remember between starts (their size, presets) in Qt's test folders,
+// never the user's, and starts without a size kept. pinTestLanguage does it too.
+void keepSettingsPrivate();

@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,14 +51,11 @@ private:
 void RuleWindowTest::initTestCase()
 {
     pinTestLanguage();
-    // The window keeps its size among the user's settings: never the real user's here.
-    QStandardPaths::setTestModeEnabled(true);
 }
 
 void RuleWindowTest::init()
 {
-    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                  u"/window.ini"_s);
+    keepSettingsPrivate();
     m_presetFolder = std::make_unique<TestDir>();
 }
 

@@ -2,6 +2,7 @@
 // popups, dialogs, activation and focus behave here as on a desktop, which the offscreen platform
 // cannot show. Run through tests/support/xsession.
 #include "shell/shell.h"
+#include "support/captions.h"
 #include "support/controls.h"
 #include "support/previewrows.h"
 #include "support/testdir.h"
@@ -81,10 +82,11 @@ QStringList clickOn(const QWidget *widget)
     return clickOn(widget, widget->rect().center());
 }
 
-// Presses `key` once for each of the next `count` windows that `front` gives, as each comes to the
-// front; keeps looking also while a dialog runs its own event loop. Gives how many are left.
-std::shared_ptr<int> pressOnEach(const std::function<QWidget *()> &front, int count,
-                                 const QString &key)
+// Gives xdotool each command of `input` in turn once for each of the next `count` windows that
+// `front` gives, as each comes to the front; keeps looking also while a dialog runs its own event
+// loop. Gives how many are left.
+std::shared_ptr<int> inputOnEach(const std::function<QWidget *()> &front, int count,
+                                 const QList<QStringList> &input)
 {
     auto *timer = new QTimer(qApp);
     auto pressed = std::make_shared<QPointer<QWidget>>();
@@ -94,13 +96,20 @@ std::shared_ptr<int> pressOnEach(const std::function<QWidget *()> &front, int co
         if (!window || window == *pressed)
             return;
         *pressed = window;
-        QProcess::execute(u"xdotool"_s, {u"key"_s, key});
+        for (const QStringList &command : input)
+            QProcess::execute(u"xdotool"_s, command);
         if (--*left == 0)
             timer->deleteLater();
     });
     timer->start(50);
     QTimer::singleShot(20000, timer, &QObject::deleteLater);
     return left;
+}
+
+std::shared_ptr<int> pressOnEach(const std::function<QWidget *()> &front, int count,
+                                 const QString &key)
+{
+    return inputOnEach(front, count, {{u"key"_s, key}});
 }
 
 QWidget *activeDialog()
@@ -133,6 +142,7 @@ private Q_SLOTS:
     void firstClickAfterTypingFolder_data();
     void firstClickAfterTypingFolder();
     void linkRepairAsksOncePerActivation();
+    void handEditAndNameListByRealInput();
 
 private:
     // The main window shown and active on `folder`, ready for real input.
@@ -142,6 +152,7 @@ private:
 
 void XSessionTest::initTestCase()
 {
+    keepSettingsPrivate();
     if (QGuiApplication::platformName() != u"xcb"_s)
         QSKIP("needs an X display with a window manager: run through tests/support/xsession");
     if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
@@ -335,6 +346,52 @@ void XSessionTest::linkRepairAsksOncePerActivation()
     QVERIFY(backIn(html));
     QCOMPARE(shell.messages.size(), 3);
     html->close();
+}
+
+void XSessionTest::handEditAndNameListByRealInput()
+{
+    TestDir dir;
+    dir.createFile(u"a.txt"_s, "A");
+    dir.createFile(u"b.txt"_s, "B");
+    TestDir lists;
+    lists.createFile(u"names.txt"_s, "b.txt\tlisted.txt\n");
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    auto *preview = control<QListView>(*w, u"List1"_s);
+
+    // A double-click opens the row's new name for typing; Enter takes what was typed.
+    const QRect first = preview->visualRect(w->preview().index(0));
+    xdotool(moveTo(preview->viewport(), first.center()) +
+            QStringList{u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s});
+    QTRY_VERIFY(preview->findChild<QLineEdit *>() && preview->findChild<QLineEdit *>()->hasFocus());
+    // "type" takes every later word as text: the keys go apart.
+    xdotool({u"key"_s, u"ctrl+a"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"hand.txt"_s});
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE(w->preview().rows().at(0).newName, u"hand.txt"_s);
+    QVERIFY(w->preview().rows().at(0).edited);
+
+    // Option > names from a list, the file typed into the real dialog.
+    QMenuBar *bar = w->menuBar();
+    xdotool(clickOn(bar, bar->actionGeometry(bar->actions().at(1)).center()));
+    QTRY_VERIFY(activePopup());
+    auto *menu = qobject_cast<QMenu *>(activePopup());
+    QVERIFY(menu);
+    auto left = inputOnEach(activeDialog, 1,
+                            {{u"type"_s, u"--delay"_s, u"10"_s, lists.filePath(u"names.txt"_s)},
+                             {u"key"_s, u"Return"_s}});
+    xdotool(clickOn(menu, menu->actionGeometry(control<QAction>(*w, u"NameList"_s)).center()));
+    QTRY_COMPARE(*left, 0);
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"hand.txt"_s, u"listed.txt"_s}));
+    QVERIFY(backIn(w.get()));
+    QCOMPARE(shell.messages, QStringList());
+
+    xdotool(clickOn(control<QPushButton>(*w, u"Command1"_s)));
+    QTRY_COMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"hand.txt"_s, u"listed.txt"_s}));
+    QCOMPARE(dir.read(u"listed.txt"_s), QByteArray("B"));
+    control<QAction>(*w, u"Undo"_s)->trigger();
+    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
 }
 
 int main(int argc, char *argv[])
