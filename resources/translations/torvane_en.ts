@@ -883,11 +883,11 @@
     </message>
     <message>
         <source>削除 末尾から %1 文字目から %2 文字</source>
-        <translation>Remove %2 characters at %1 from the end</translation>
+        <translation>Delete %2 characters at %1 from the end</translation>
     </message>
     <message>
         <source>削除 %1 文字目から %2 文字</source>
-        <translation>Remove %2 characters at %1</translation>
+        <translation>Delete %2 characters at %1</translation>
     </message>
     <message>
         <source>大文字と小文字: %1</source>
