@@ -69,13 +69,17 @@ void SystemShell::showMessage(QWidget *owner, const QString &text)
     box.exec();
 }
 
-QStringList SystemShell::pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
-                                       const QString &current)
+namespace {
+
+// The files chosen in a file dialog for opening or saving, or none when the user cancels.
+QStringList pickFiles(QWidget *owner, const QString &folder, const QString &filter,
+                      const QString &current, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(owner, QString(), folder, qtFileFilter(filter));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::AnyFile);
     if (!current.isEmpty())
         dialog.selectFile(current);
     if (dialog.exec() != QDialog::Accepted)
@@ -83,18 +87,18 @@ QStringList SystemShell::pickOpenFiles(QWidget *owner, const QString &folder, co
     return dialog.selectedFiles();
 }
 
+} // namespace
+
+QStringList SystemShell::pickOpenFiles(QWidget *owner, const QString &folder, const QString &filter,
+                                       const QString &current)
+{
+    return pickFiles(owner, folder, filter, current, QFileDialog::AcceptOpen);
+}
+
 QString SystemShell::pickSaveFile(QWidget *owner, const QString &folder, const QString &filter,
                                   const QString &current)
 {
-    QFileDialog dialog(owner, QString(), folder, qtFileFilter(filter));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!current.isEmpty())
-        dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return pickFiles(owner, folder, filter, current, QFileDialog::AcceptSave).value(0);
 }
 
 std::optional<QString> SystemShell::askText(QWidget *owner, const QString &prompt,

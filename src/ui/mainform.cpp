@@ -727,8 +727,7 @@ void Mainform::getNfilename()
                                        .arg(m_ruleList.errorOffset() + 1)
                                        .arg(m_ruleList.error())
                                  : QString());
-    for (QWidget *run : std::initializer_list<QWidget *>{Command1})
-        run->setEnabled(!m_rulesUnusable);
+    Command1->setEnabled(!m_rulesUnusable);
     Rename->setEnabled(!m_rulesUnusable);
     // A list that cannot be used leaves the preview as it was, while it still fits the listing.
     if (m_rulesUnusable && sameFiles) {
