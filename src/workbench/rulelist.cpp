@@ -3,16 +3,43 @@
 #include "namerules.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QTextBoundaryFinder>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace torvane {
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether each code unit of `text` is a whole character by itself: ASCII but a CR before a LF,
+// Latin below the combining marks, CJK, kana and full-width forms without the combining sound
+// marks. Most names are, and need no grapheme finder.
+bool unitsAreCharacters(QStringView text)
+{
+    char16_t previous = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x300) {
+            if (u == u'\n' && previous == u'\r')
+                return false;
+        } else if (!((u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x3098) ||
+                     (u >= 0x309b && u <= 0x30ff) || (u >= 0x4e00 && u <= 0x9fff) ||
+                     (u >= 0xff01 && u <= 0xff9d))) {
+            return false;
+        }
+        previous = u;
+    }
+    return true;
+}
 
 // Where each whole character starts, and the text's end: what a user counts as one character
 // (a surrogate pair, a kana with its sound mark) is never cut.
@@ -21,9 +48,7 @@ QList<qsizetype> characterBounds(QStringView text)
     QList<qsizetype> bounds{0};
     if (text.isEmpty())
         return bounds;
-    // ASCII but a CR before a LF: each unit is a character, no finder needed.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }) &&
-        !text.contains(u"\r\n")) {
+    if (unitsAreCharacters(text)) {
         bounds.resize(text.size() + 1);
         std::iota(bounds.begin(), bounds.end(), 0);
         return bounds;
@@ -35,23 +60,95 @@ QList<qsizetype> characterBounds(QStringView text)
 }
 
 // The place `position` characters from the start, or from the end, within the text.
-qsizetype placeOf(const QList<qsizetype> &bounds, int position, bool fromEnd)
+qsizetype placeOf(QStringView text, int position, bool fromEnd)
 {
+    if (unitsAreCharacters(text)) {
+        const qsizetype at = std::clamp<qsizetype>(position, 0, text.size());
+        return fromEnd ? text.size() - at : at;
+    }
+    const QList<qsizetype> bounds = characterBounds(text);
     const qsizetype characters = bounds.size() - 1;
     const qsizetype at = std::clamp<qsizetype>(position, 0, characters);
     return bounds[fromEnd ? characters - at : at];
 }
 
-QString inserted(const QString &text, const ListRule &rule)
+bool isAscii(QStringView text)
 {
-    const qsizetype at = placeOf(characterBounds(text), rule.position, rule.fromEnd);
-    return text.left(at) + rule.text + text.mid(at);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-QString removed(const QString &text, const ListRule &rule)
+char16_t upperAscii(char16_t u)
 {
-    const QList<qsizetype> bounds = characterBounds(text);
-    const qsizetype characters = bounds.size() - 1;
+    return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+}
+
+char16_t lowerAscii(char16_t u)
+{
+    return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+}
+
+// A name being made, kept from name to name so that a preview allocates only for the names it
+// returns; appends without QString's checks of sharing.
+class Text
+{
+public:
+    qsizetype size() const { return m_size; }
+    void clear() { m_size = 0; }
+    void truncate(qsizetype size) { m_size = std::min(m_size, size); }
+    operator QStringView() const { return QStringView(m_data.get(), m_size); }
+    // Room for `count` more units at the end, to be written in place.
+    char16_t *extend(qsizetype count)
+    {
+        if (m_size + count > m_capacity)
+            grow(m_size + count);
+        char16_t *const at = m_data.get() + m_size;
+        m_size += count;
+        return at;
+    }
+    Text &operator+=(QStringView text)
+    {
+        std::copy_n(text.utf16(), text.size(), extend(text.size()));
+        return *this;
+    }
+    Text &operator+=(QChar c)
+    {
+        *extend(1) = c.unicode();
+        return *this;
+    }
+
+private:
+    void grow(qsizetype least)
+    {
+        const qsizetype capacity = std::max<qsizetype>({least, 2 * m_capacity, 128});
+        std::unique_ptr<char16_t[]> data(new char16_t[size_t(capacity)]);
+        std::copy_n(m_data.get(), m_size, data.get());
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char16_t[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
+// The rules write into `out` after what it holds.
+
+void appendInserted(QStringView text, const ListRule &rule, Text &out)
+{
+    const qsizetype at = placeOf(text, rule.position, rule.fromEnd);
+    out += text.first(at);
+    out += rule.text;
+    out += text.sliced(at);
+}
+
+void appendRemoved(QStringView text, const ListRule &rule, Text &out)
+{
+    const bool units = unitsAreCharacters(text);
+    const QList<qsizetype> bounds = units ? QList<qsizetype>() : characterBounds(text);
+    const qsizetype characters = units ? text.size() : bounds.size() - 1;
+    const auto bound = [&](qsizetype character) {
+        return units ? character : bounds[character];
+    };
     const qsizetype count = std::clamp<qsizetype>(rule.count, 0, characters);
     // From the end, the range ends `position` characters before it.
     qsizetype first = std::clamp<qsizetype>(rule.position, 0, characters);
@@ -60,94 +157,374 @@ QString removed(const QString &text, const ListRule &rule)
         last = characters - first;
         first = std::max<qsizetype>(0, last - count);
     }
-    return text.left(bounds[first]) + text.mid(bounds[last]);
+    out += text.first(bound(first));
+    out += text.sliced(bound(last));
 }
 
 // The replacement of one match: $1..$9 and ${name} give what it captured, $$ a "$"; any other
 // "$" stays as it is.
-QString expanded(const QString &replacement, const QRegularExpressionMatch &match)
+void appendExpanded(const QString &replacement, const QRegularExpressionMatch &match, Text &out)
 {
-    QString out;
-    out.reserve(replacement.size());
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if (c != u'$' || i + 1 == replacement.size()) {
-            out += c;
+    const QStringView with = replacement;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i + 1 < with.size(); ++i) {
+        if (with[i] != u'$')
             continue;
-        }
-        const QChar next = replacement[i + 1];
+        const QChar next = with[i + 1];
         if (next == u'$') {
-            out += u'$';
+            out += with.sliced(done, i + 1 - done);
+            done = i + 2;
             ++i;
         } else if (next >= u'1' && next <= u'9') {
-            out += match.captured(next.digitValue());
+            out += with.sliced(done, i - done);
+            out += match.capturedView(next.unicode() - u'0');
+            done = i + 2;
             ++i;
         } else if (next == u'{') {
-            const qsizetype close = replacement.indexOf(u'}', i + 2);
-            if (close < 0) {
-                out += c;
+            const qsizetype close = with.indexOf(u'}', i + 2);
+            if (close < 0)
                 continue;
-            }
-            out += match.captured(replacement.mid(i + 2, close - i - 2));
+            out += with.sliced(done, i - done);
+            out += match.capturedView(with.sliced(i + 2, close - i - 2));
+            done = close + 1;
             i = close;
-        } else {
-            out += c;
         }
     }
-    return out;
+    out += with.sliced(done);
 }
 
-QString replaced(const QString &text, const ListRule &rule, const QRegularExpression &expression)
+// The ASCII character `c` stands for in a case-blind match: its lower case, and k and s for the
+// Kelvin sign and the long s; 0 for any other.
+char16_t foldedAscii(QChar c)
 {
-    QString out;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return lowerAscii(u);
+    return u == u'\u212a' ? u'k' : u == u'\u017f' ? u's' : 0;
+}
+
+// Whether `text` holds the ASCII `part` in any case.
+bool containsFolded(QStringView text, QStringView part)
+{
+    for (qsizetype at = 0; at + part.size() <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < part.size() && foldedAscii(text[at + i]) == lowerAscii(part[i].unicode()))
+            ++i;
+        if (i == part.size())
+            return true;
+    }
+    return false;
+}
+
+// Text that every match of the rule's find starts with, of characters that match only
+// themselves and their other case (k and s also the Kelvin sign and the long s); empty where the
+// find does not tell.
+QString leadingText(const ListRule &rule)
+{
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_' || u == u'-' || u == u' ';
+    };
+    if (!rule.regex && rule.caseSensitive)
+        return rule.find;
+    // An alternative need not start alike.
+    if (rule.regex && rule.find.contains(u'|'))
+        return {};
+    qsizetype end = 0;
+    while (end < rule.find.size() && plain(rule.find[end]))
+        ++end;
+    // A quantifier may leave out the character before it.
+    if (rule.regex && end > 0 && end < rule.find.size() &&
+        QStringView(u"?*+{").contains(rule.find[end]))
+        --end;
+    return rule.find.first(end);
+}
+
+void appendReplaced(QStringView text, const ListRule &rule, const QRegularExpression &expression,
+                    QStringView leading, Qt::CaseSensitivity leadingCase, Text &out)
+{
+    // Most names of a folder hold the find's text once or not at all: no match is looked for
+    // where its leading text is not.
+    const auto mayMatch = [&](qsizetype from) {
+        if (leading.isEmpty())
+            return true;
+        if (leadingCase == Qt::CaseSensitive)
+            return text.sliced(from).contains(leading);
+        return containsFolded(text.sliced(from), leading);
+    };
+    if (!mayMatch(0)) {
+        out += text;
+        return;
+    }
+    const auto replacement = [&](const QRegularExpressionMatch &match) {
+        if (rule.regex)
+            appendExpanded(rule.replacement, match, out);
+        else
+            out += rule.replacement;
+    };
+    QRegularExpressionMatch match = expression.match(text);
+    if (!match.hasMatch()) {
+        out += text;
+        return;
+    }
+    const qsizetype mark = out.size();
     qsizetype done = 0;
-    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        out += QStringView(text).sliced(done, match.capturedStart() - done);
-        out += rule.regex ? expanded(rule.replacement, match) : rule.replacement;
+    while (true) {
+        out += text.sliced(done, match.capturedStart() - done);
+        replacement(match);
         done = match.capturedEnd();
         if (rule.firstOnly)
             break;
+        // After an empty match the iterator knows how to step on; after another, the next
+        // match starts where it ended.
+        if (match.capturedLength() == 0) {
+            out.truncate(mark);
+            done = 0;
+            QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch each = matches.next();
+                out += text.sliced(done, each.capturedStart() - done);
+                replacement(each);
+                done = each.capturedEnd();
+            }
+            break;
+        }
+        if (!mayMatch(done))
+            break;
+        match = expression.match(text, done);
+        if (!match.hasMatch())
+            break;
     }
-    return out + QStringView(text).sliced(done);
+    out += text.sliced(done);
 }
 
-QString cased(const QString &text, CaseStyle style)
+// Whether case mapping leaves the character as it is (kanji, kana, digits): no case letter, no
+// mapping of its own.
+bool keepsCase(QChar c)
 {
-    switch (style) {
-    case CaseStyle::Upper:
-        return upperText(text);
-    case CaseStyle::Lower:
-        return lowerText(text);
-    case CaseStyle::Capital:
-        return capText(text);
-    case CaseStyle::Title:
-        return titleText(text);
+    const QChar::Category category = c.category();
+    return category != QChar::Letter_Uppercase && category != QChar::Letter_Lowercase &&
+           category != QChar::Letter_Titlecase && c.toUpper() == c && c.toLower() == c;
+}
+
+bool isWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'\'';
+    return c.isLetterOrNumber() || c.isMark() || u == u'\u2019';
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+void appendTitle(QStringView text, Text &out)
+{
+    bool wordStart = true;
+    if (isAscii(text)) {
+        char16_t *to = out.extend(text.size());
+        for (const QChar c : text) {
+            const bool inWord = isWordCharacter(c);
+            *to++ = wordStart ? upperAscii(c.unicode()) : lowerAscii(c.unicode());
+            wordStart = !inWord;
+        }
+        return;
     }
-    return text;
+    if (unitsAreCharacters(text)) {
+        for (const QChar c : text) {
+            const bool inWord = isWordCharacter(c);
+            const char16_t u = c.unicode();
+            if (!inWord || (u >= 0x80 && keepsCase(c)))
+                out += c;
+            else if (u < 0x80)
+                out += QChar(wordStart ? upperAscii(u) : lowerAscii(u));
+            else
+                out += wordStart ? upperText(QStringView(&c, 1)) : lowerText(QStringView(&c, 1));
+            wordStart = !inWord;
+        }
+        return;
+    }
+    const QList<qsizetype> bounds = characterBounds(text);
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        const QStringView character = text.sliced(bounds[i], bounds[i + 1] - bounds[i]);
+        const bool inWord = isWordCharacter(character.front());
+        if (inWord)
+            out += wordStart ? upperText(character) : lowerText(character);
+        else
+            out += character;
+        wordStart = !inWord;
+    }
+}
+
+void appendCased(QStringView text, CaseStyle style, Text &out)
+{
+    if (style == CaseStyle::Title) {
+        appendTitle(text, out);
+        return;
+    }
+    if (!isAscii(text)) {
+        out += style == CaseStyle::Upper   ? upperText(text)
+               : style == CaseStyle::Lower ? lowerText(text)
+                                           : capText(text);
+        return;
+    }
+    char16_t *const to = out.extend(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const bool upper = style == CaseStyle::Upper || (style == CaseStyle::Capital && i == 0);
+        to[i] = upper ? upperAscii(u) : lowerAscii(u);
+    }
+}
+
+// What \s matches in a Unicode expression.
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0d) || u == 0x20 || u == 0x85 || u == 0xa0 || u == 0x1680 ||
+           u == 0x180e || (u >= 0x2000 && u <= 0x200a) || u == 0x2028 || u == 0x2029 ||
+           u == 0x202f || u == 0x205f || u == 0x3000;
+}
+
+qsizetype spacesBefore(QStringView text, qsizetype end)
+{
+    qsizetype at = end;
+    while (at > 0 && isSpace(text[at - 1]))
+        --at;
+    return end - at;
+}
+
+// Where "(" of a "(digits)" that ends at `end` stands; -1: none. Digits of any script count.
+qsizetype numberBefore(QStringView text, qsizetype end)
+{
+    if (end < 3 || text[end - 1] != u')')
+        return -1;
+    qsizetype at = end - 1;
+    while (at > 0) {
+        if (text[at - 1].isDigit()) {
+            --at;
+        } else if (at > 1 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate() &&
+                   QChar::isDigit(QChar::surrogateToUcs4(text[at - 2], text[at - 1]))) {
+            at -= 2;
+        } else {
+            break;
+        }
+    }
+    return at < end - 1 && at > 0 && text[at - 1] == u'(' ? at - 1 : -1;
+}
+
+// Where the copy mark at the end of `text` starts with the blanks before it, as
+// \s*(?:\(\d+\)|-\s*(?:コピー|Copy)(?:\s*\(\d+\))?)$ would find it (Copy in any case); -1: none.
+// Every name is looked at, so no expression: this is the leftmost start of such a match.
+qsizetype copyMarkStart(QStringView text)
+{
+    if (text.isEmpty())
+        return -1;
+    const char16_t last = text.back().unicode();
+    if (last != u')' && last != u'ー' && last != u'y' && last != u'Y')
+        return -1;
+    qsizetype start = -1;
+    qsizetype wordEnd = text.size();
+    if (last == u')') {
+        const qsizetype open = numberBefore(text, text.size());
+        if (open < 0)
+            return -1;
+        start = open - spacesBefore(text, open);
+        wordEnd = start;
+    }
+    qsizetype word = -1;
+    if (wordEnd >= 3 && text.sliced(wordEnd - 3, 3) == u"コピー") {
+        word = wordEnd - 3;
+    } else if (wordEnd >= 4) {
+        const QStringView copy = text.sliced(wordEnd - 4, 4);
+        if (lowerAscii(copy[0].unicode()) == u'c' && lowerAscii(copy[1].unicode()) == u'o' &&
+            lowerAscii(copy[2].unicode()) == u'p' && lowerAscii(copy[3].unicode()) == u'y')
+            word = wordEnd - 4;
+    }
+    if (word >= 0) {
+        const qsizetype dash = word - spacesBefore(text, word) - 1;
+        if (dash >= 0 && text[dash] == u'-') {
+            const qsizetype from = dash - spacesBefore(text, dash);
+            start = start < 0 ? from : std::min(start, from);
+        }
+    }
+    // An expression matches no text that is not whole UTF-16.
+    if (start >= 0 && !text.isValidUtf16())
+        return -1;
+    return start;
+}
+
+void appendTidy(QStringView text, Text &out)
+{
+    const qsizetype mark = out.size();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        qsizetype end = at;
+        while (end < text.size() && !isBlank(text[end]))
+            ++end;
+        if (end == at)
+            break;
+        if (out.size() > mark)
+            out += u' ';
+        out += text.sliced(at, end - at);
+        at = end;
+    }
+    // Only a mark after something: a name that is all mark stays.
+    if (const qsizetype start = copyMarkStart(QStringView(out).sliced(mark)); start > 0)
+        out.truncate(mark + start);
 }
 
 // The number `value` with at least `width` digits.
-QString padded(qint64 value, int width)
+void writePadded(qint64 value, int width, QString &out)
 {
-    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(width, u'0');
-    return value < 0 ? u'-' + digits : digits;
+    char16_t digits[24];
+    qsizetype count = 0;
+    quint64 left = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[count++] = char16_t(u'0' + left % 10);
+        left /= 10;
+    } while (left != 0);
+    const qsizetype zeros = std::max<qsizetype>(0, width - count);
+    out.resize((value < 0 ? 1 : 0) + zeros + count);
+    QChar *to = out.data();
+    if (value < 0)
+        *to++ = u'-';
+    to = std::fill_n(to, zeros, QChar(u'0'));
+    while (count > 0)
+        *to++ = QChar(digits[--count]);
 }
 
-QString numbered(const QString &text, const ListRule &rule, const QString &number)
+void appendNumbered(QStringView text, const ListRule &rule, QStringView number, Text &out)
 {
     switch (rule.place) {
     case NumberPlace::Replace:
-        return number;
+        out += number;
+        return;
     case NumberPlace::Before:
-        return number + text;
+        out += number;
+        out += text;
+        return;
     case NumberPlace::After:
-        return text + number;
-    case NumberPlace::Token:
-        return QString(text).replace(u"{n}"_s, number);
+        out += text;
+        out += number;
+        return;
+    case NumberPlace::Token: {
+        qsizetype done = 0;
+        for (qsizetype at = text.indexOf(u"{n}"); at >= 0; at = text.indexOf(u"{n}", done)) {
+            out += text.sliced(done, at - done);
+            out += number;
+            done = at + 3;
+        }
+        out += text.sliced(done);
+        return;
     }
-    return text;
+    }
+    out += text;
 }
 
 // A name split as the option rules split it: the part before the first dot, the part after it.
@@ -166,85 +543,200 @@ NameParts partsOf(QStringView name)
     return {name.first(dot), name.sliced(dot + 1), true};
 }
 
-// What a rule is applied with beyond its part of the name: the whole name so far, the file, and
-// the count as the list writes it.
-struct Applying
+// The buffers a thread makes names in, kept from name to name: each rule reads the one and
+// writes the other.
+struct Buffers
 {
-    const QString &name;
-    const RuleFile &file;
-    const QString &number;
+    Text made[2];
+    QString number;
 };
 
-// A template's text with its tokens filled in; a token it does not know stays as written.
-QString filled(const QString &pattern, const Applying &with)
+// One collator a thread: it sets itself up on its first comparison.
+const QCollator &naturalCollator()
 {
-    static const QRegularExpression token(u"\\{(name|ext|n|folder|modified:([^}]*))\\}"_s);
-    const NameParts parts = partsOf(with.name);
-    QString out;
-    qsizetype done = 0;
-    QRegularExpressionMatchIterator tokens = token.globalMatch(pattern);
-    while (tokens.hasNext()) {
-        const QRegularExpressionMatch match = tokens.next();
-        out += QStringView(pattern).sliced(done, match.capturedStart() - done);
-        const QStringView which = match.capturedView(1);
-        if (which == u"name")
-            out += parts.name;
-        else if (which == u"ext")
-            out += parts.extension;
-        else if (which == u"n")
-            out += with.number;
-        else if (which == u"folder")
-            out += with.file.folder;
-        else
-            out += with.file.modified.toString(match.captured(2));
-        done = match.capturedEnd();
+    static thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+// Runs of ASCII digits are numbers; full-width digits count as text.
+bool isNaturalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Sorts `items` stably. A long list is sorted in two halves, merged: on two cores where there
+// are two, and alike on one, so that names the collator cannot order consistently come out the
+// same on any machine.
+template<typename Item, typename Less> void stableSort(std::vector<Item> &items, Less less)
+{
+    if (items.size() < 20'000) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
     }
-    return out + QStringView(pattern).sliced(done);
-}
-
-QString applied(const QString &text, const ListRule &rule, const QRegularExpression &expression,
-                const Applying &with)
-{
-    switch (rule.kind) {
-    case ListRuleKind::Template:
-        return filled(rule.text, with);
-    case ListRuleKind::Number:
-        return numbered(text, rule, with.number);
-    case ListRuleKind::Replace:
-        return rule.find.isEmpty() ? text : replaced(text, rule, expression);
-    case ListRuleKind::Insert:
-        return inserted(text, rule);
-    case ListRuleKind::Remove:
-        return removed(text, rule);
-    case ListRuleKind::Case:
-        return cased(text, rule.style);
-    case ListRuleKind::Tidy:
-        return tidyText(text);
+    const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
+    const auto sortFirst = [&] {
+        std::stable_sort(items.begin(), middle, less);
+    };
+    std::thread helper;
+    try {
+        if (QThread::idealThreadCount() > 1)
+            helper = std::thread(sortFirst);
+    } catch (const std::system_error &) {
     }
-    return text;
+    if (!helper.joinable())
+        sortFirst();
+    std::stable_sort(middle, items.end(), less);
+    if (helper.joinable())
+        helper.join();
+    std::vector<Item> merged;
+    merged.reserve(items.size());
+    std::merge(items.begin(), middle, middle, items.end(), std::back_inserter(merged), less);
+    items = std::move(merged);
 }
 
-bool isWordCharacter(QChar c)
+// The natural order made once a sort: each name's first runs as numbers (text by its rank among
+// the texts as the collator orders them, digits by their value), so that most comparisons are
+// of numbers; names alike in those runs are compared in full.
+class NaturalOrder
 {
-    return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == u'\u2019';
+public:
+    explicit NaturalOrder(const QStringList &names);
+    // Where each name comes in natural order; alike names keep the listing's.
+    std::vector<qsizetype> positions();
+
+private:
+    static constexpr int headRuns = 2;
+    // A run past the digits a key holds, and every run after it: the names are compared in full.
+    static constexpr quint64 unknown = ~quint64(0);
+    enum Start : quint8 { Empty, Text, Digits };
+    struct Head
+    {
+        quint64 runs[headRuns] = {}; // 0: no such run
+        quint32 row = 0;
+        Start start = Empty;
+    };
+    bool less(const Head &a, const Head &b) const;
+
+    const QStringList &m_names;
+    std::vector<Head> m_heads;
+};
+
+NaturalOrder::NaturalOrder(const QStringList &names) : m_names(names)
+{
+    m_heads.resize(size_t(names.size()));
+    QHash<QStringView, quint32> ids;
+    std::vector<QStringView> texts;
+    // Names of one folder mostly repeat the text of the name before, run for run.
+    QStringView before[headRuns];
+    quint32 beforeId[headRuns] = {};
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        const QStringView name = names[n];
+        Head &head = m_heads[size_t(n)];
+        head.row = quint32(n);
+        if (name.isEmpty())
+            continue;
+        head.start = isNaturalDigit(name[0]) ? Digits : Text;
+        qsizetype at = 0;
+        for (int r = 0; r < headRuns && at < name.size(); ++r) {
+            const bool digits = isNaturalDigit(name[at]);
+            qsizetype end = at + 1;
+            while (end < name.size() && isNaturalDigit(name[end]) == digits)
+                ++end;
+            const QStringView run = name.sliced(at, end - at);
+            at = end;
+            if (digits) {
+                qsizetype zeros = 0;
+                while (zeros + 1 < run.size() && run[zeros] == u'0')
+                    ++zeros;
+                // Without leading zeros, more digits make a larger number.
+                if (run.size() - zeros > 19) {
+                    std::fill(head.runs + r, head.runs + headRuns, unknown);
+                    break;
+                }
+                quint64 value = 0;
+                for (const QChar digit : run.sliced(zeros))
+                    value = value * 10 + quint64(digit.unicode() - u'0');
+                head.runs[r] = value + 1;
+                continue;
+            }
+            if (run != before[r]) {
+                const auto known = ids.constFind(run);
+                if (known != ids.constEnd()) {
+                    beforeId[r] = *known;
+                } else {
+                    beforeId[r] = quint32(texts.size());
+                    ids.insert(run, beforeId[r]);
+                    texts.push_back(run);
+                }
+                before[r] = run;
+            }
+            head.runs[r] = beforeId[r] + 1;
+        }
+    }
+
+    // Texts the collator finds alike share a rank.
+    const QCollator &collator = naturalCollator();
+    std::vector<quint32> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    stableSort(order, [&](quint32 a, quint32 b) {
+        return naturalCollator().compare(texts[a], texts[b]) < 0;
+    });
+    std::vector<quint64> rank(texts.size());
+    for (size_t i = 1; i < order.size(); ++i) {
+        const bool alike = collator.compare(texts[order[i - 1]], texts[order[i]]) == 0;
+        rank[order[i]] = rank[order[i - 1]] + (alike ? 0 : 1);
+    }
+    for (Head &head : m_heads) {
+        for (int r = head.start == Text ? 0 : 1; r < headRuns; r += 2) {
+            if (head.runs[r] != 0 && head.runs[r] != unknown)
+                head.runs[r] = rank[head.runs[r] - 1] + 1;
+        }
+    }
 }
 
-bool isBlank(QChar c)
+bool NaturalOrder::less(const Head &a, const Head &b) const
 {
-    return c == u' ' || c == u'\t' || c == u'\u3000';
+    // Runs of one kind stand at the same places in names that start alike.
+    if (a.start == b.start || a.start == Empty || b.start == Empty) {
+        for (int r = 0; r < headRuns; ++r) {
+            if (a.runs[r] != b.runs[r])
+                return a.runs[r] < b.runs[r];
+        }
+    }
+    return naturalLess(m_names[a.row], m_names[b.row]);
+}
+
+std::vector<qsizetype> NaturalOrder::positions()
+{
+    stableSort(m_heads, [this](const Head &a, const Head &b) { return less(a, b); });
+    std::vector<qsizetype> positions(m_heads.size());
+    for (size_t i = 0; i < m_heads.size(); ++i)
+        positions[m_heads[i].row] = qsizetype(i);
+    return positions;
 }
 
 } // namespace
 
 RuleList::RuleList(std::vector<ListRule> rules)
 {
+    static std::atomic<quint64> lists = 0;
+    m_serial = ++lists;
+    m_maker = QThread::currentThreadId();
+    static const QRegularExpression token(u"\\{(name|ext|n|folder|modified:([^}]*))\\}"_s);
     m_rules.reserve(rules.size());
     for (ListRule &rule : rules) {
-        Ready ready{std::move(rule), {}};
+        Ready ready{std::move(rule), {}, {}, Qt::CaseSensitive, {}};
         const ListRule &r = ready.rule;
         m_enabled += r.enabled ? 1 : 0;
-        if (r.enabled && r.kind == ListRuleKind::Number && m_number < 0)
-            m_number = qsizetype(m_rules.size());
+        if (r.enabled && r.kind == ListRuleKind::Number) {
+            m_counts = true;
+            if (m_number < 0)
+                m_number = qsizetype(m_rules.size());
+        }
         if (r.enabled && r.kind == ListRuleKind::Replace && !r.find.isEmpty()) {
             QRegularExpression::PatternOptions options =
                 QRegularExpression::UseUnicodePropertiesOption;
@@ -258,6 +750,38 @@ RuleList::RuleList(std::vector<ListRule> rules)
                 m_errorOffset = ready.expression.patternErrorOffset();
             }
             ready.expression.optimize();
+            ready.leading = leadingText(r);
+            ready.leadingCase = r.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        }
+        if (r.kind == ListRuleKind::Template) {
+            // A token it does not know stays as written.
+            qsizetype done = 0;
+            QRegularExpressionMatchIterator tokens = token.globalMatch(r.text);
+            while (tokens.hasNext()) {
+                const QRegularExpressionMatch match = tokens.next();
+                if (match.capturedStart() > done)
+                    ready.pieces.push_back(
+                        {Piece::Text, r.text.sliced(done, match.capturedStart() - done)});
+                const QStringView which = match.capturedView(1);
+                if (which == u"name")
+                    ready.pieces.push_back({Piece::Name, {}});
+                else if (which == u"ext")
+                    ready.pieces.push_back({Piece::Extension, {}});
+                else if (which == u"n")
+                    ready.pieces.push_back({Piece::Count, {}});
+                else if (which == u"folder")
+                    ready.pieces.push_back({Piece::Folder, {}});
+                else
+                    ready.pieces.push_back({Piece::Modified, match.captured(2)});
+                done = match.capturedEnd();
+            }
+            if (done < r.text.size())
+                ready.pieces.push_back({Piece::Text, r.text.sliced(done)});
+            const auto counts = [](const Piece &piece) {
+                return piece.kind == Piece::Count;
+            };
+            if (r.enabled && std::any_of(ready.pieces.begin(), ready.pieces.end(), counts))
+                m_counts = true;
         }
         m_rules.push_back(std::move(ready));
     }
@@ -268,71 +792,146 @@ NumberOrder RuleList::numberOrder() const
     return m_number < 0 ? NumberOrder::Listing : m_rules[size_t(m_number)].rule.order;
 }
 
-QString RuleList::count(qsizetype counted) const
+void RuleList::writeCount(qsizetype counted, QString &out) const
 {
-    if (m_number < 0)
-        return padded(counted + 1, 5);
+    if (m_number < 0) {
+        writePadded(counted + 1, 5, out);
+        return;
+    }
     const ListRule &number = m_rules[size_t(m_number)].rule;
-    return padded(qint64(number.start) + qint64(number.step) * counted, number.width);
+    writePadded(qint64(number.start) + qint64(number.step) * counted, number.width, out);
+}
+
+const QRegularExpression &RuleList::expressionFor(size_t rule) const
+{
+    // A match takes the expression's lock and counts its users: a thread other than the one that
+    // made the list matches with copies of its own, so that the cores do not wait on each other.
+    if (QThread::currentThreadId() == m_maker)
+        return m_rules[rule].expression;
+    struct Own
+    {
+        quint64 serial = 0;
+        std::vector<QRegularExpression> expressions;
+    };
+    static thread_local Own own;
+    if (own.serial != m_serial) {
+        own.expressions.clear();
+        for (const Ready &ready : m_rules) {
+            QRegularExpression copy(ready.expression.pattern(), ready.expression.patternOptions());
+            if (!copy.pattern().isEmpty())
+                copy.optimize();
+            own.expressions.push_back(std::move(copy));
+        }
+        own.serial = m_serial;
+    }
+    return own.expressions[rule];
 }
 
 QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype counted) const
 {
-    if (m_invalidRule >= 0)
+    if (m_invalidRule >= 0 || m_enabled == 0)
         return name;
-    const QString number = count(counted);
-    QString current = name;
+    static thread_local Buffers buffers;
+    if (m_counts)
+        writeCount(counted, buffers.number);
+    const QStringView number = buffers.number;
+    // Each rule reads the name so far and writes the next into the other buffer.
+    QStringView current = name;
+    int next = 0;
     for (const Ready &ready : m_rules) {
         const ListRule &rule = ready.rule;
         if (!rule.enabled)
             continue;
-        const Applying with{current, file, number};
-        const auto make = [&](const QString &text) {
-            return applied(text, rule, ready.expression, with);
+        Text &out = buffers.made[next];
+        out.clear();
+        const NameParts parts = partsOf(current);
+        const auto make = [&](QStringView text) {
+            switch (rule.kind) {
+            case ListRuleKind::Template:
+                for (const Piece &piece : ready.pieces) {
+                    switch (piece.kind) {
+                    case Piece::Text:
+                        out += piece.text;
+                        break;
+                    case Piece::Name:
+                        out += parts.name;
+                        break;
+                    case Piece::Extension:
+                        out += parts.extension;
+                        break;
+                    case Piece::Count:
+                        out += number;
+                        break;
+                    case Piece::Folder:
+                        out += file.folder;
+                        break;
+                    case Piece::Modified:
+                        out += file.modified.toString(piece.text);
+                        break;
+                    }
+                }
+                return;
+            case ListRuleKind::Number:
+                appendNumbered(text, rule, number, out);
+                return;
+            case ListRuleKind::Replace:
+                if (rule.find.isEmpty())
+                    out += text;
+                else
+                    appendReplaced(text, rule, expressionFor(size_t(&ready - m_rules.data())),
+                                   ready.leading, ready.leadingCase, out);
+                return;
+            case ListRuleKind::Insert:
+                appendInserted(text, rule, out);
+                return;
+            case ListRuleKind::Remove:
+                appendRemoved(text, rule, out);
+                return;
+            case ListRuleKind::Case:
+                appendCased(text, rule.style, out);
+                return;
+            case ListRuleKind::Tidy:
+                appendTidy(text, out);
+                return;
+            }
+            out += text;
         };
         if (rule.part == RulePart::Whole) {
-            current = make(current);
-            continue;
-        }
-        const NameParts parts = partsOf(current);
-        QString next;
-        if (rule.part == RulePart::Name) {
-            next = make(parts.name.toString());
-            if (parts.dotted)
-                next += u'.' + parts.extension;
+            make(current);
+        } else if (rule.part == RulePart::Name) {
+            make(parts.name);
+            if (parts.dotted) {
+                out += u'.';
+                out += parts.extension;
+            }
         } else {
             // An extension that comes out empty takes its dot with it; one made for a name
             // without a dot brings one.
-            const QString made = make(parts.extension.toString());
-            next = made.isEmpty() ? parts.name.toString() : parts.name + u'.' + made;
+            out += parts.name;
+            out += u'.';
+            const qsizetype dot = out.size();
+            make(parts.extension);
+            if (out.size() == dot)
+                out.truncate(dot - 1);
         }
-        current = std::move(next);
+        current = out;
+        next = 1 - next;
     }
-    return current;
+    return current.toString();
 }
 
 bool naturalLess(QStringView a, QStringView b)
 {
-    // One collator a thread: it sets itself up on its first comparison.
-    static thread_local const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    // Runs of ASCII digits are numbers; full-width digits count as text.
-    const auto isDigit = [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    };
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
-        const bool digitsA = isDigit(a[i]);
-        const bool digitsB = isDigit(b[j]);
+        const bool digitsA = isNaturalDigit(a[i]);
+        const bool digitsB = isNaturalDigit(b[j]);
         qsizetype endA = i;
-        while (endA < a.size() && isDigit(a[endA]) == digitsA)
+        while (endA < a.size() && isNaturalDigit(a[endA]) == digitsA)
             ++endA;
         qsizetype endB = j;
-        while (endB < b.size() && isDigit(b[endB]) == digitsB)
+        while (endB < b.size() && isNaturalDigit(b[endB]) == digitsB)
             ++endB;
         QStringView runA = a.sliced(i, endA - i);
         QStringView runB = b.sliced(j, endB - j);
@@ -347,7 +946,7 @@ bool naturalLess(QStringView a, QStringView b)
                 return c < 0;
         } else if (runA != runB) {
             // Names of one folder share most of their text: the collator only where it differs.
-            if (const int c = collator.compare(runA, runB); c != 0)
+            if (const int c = naturalCollator().compare(runA, runB); c != 0)
                 return c < 0;
         }
         i = endA;
@@ -359,6 +958,8 @@ bool naturalLess(QStringView a, QStringView b)
 std::vector<qsizetype> countingPositions(const QStringList &names,
                                          const std::vector<RuleFile> &files, NumberOrder order)
 {
+    if (order == NumberOrder::Natural)
+        return NaturalOrder(names).positions();
     std::vector<qsizetype> rows(size_t(names.size()));
     std::iota(rows.begin(), rows.end(), 0);
     static const RuleFile none;
@@ -367,10 +968,7 @@ std::vector<qsizetype> countingPositions(const QStringList &names,
     };
     switch (order) {
     case NumberOrder::Listing:
-        break;
     case NumberOrder::Natural:
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](qsizetype a, qsizetype b) { return naturalLess(names[a], names[b]); });
         break;
     case NumberOrder::Modified:
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
@@ -390,61 +988,16 @@ std::vector<qsizetype> countingPositions(const QStringList &names,
 
 QString titleText(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        bool wordStart = true;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            const bool inWord = isWordCharacter(c);
-            if (u >= u'a' && u <= u'z' && wordStart)
-                out += QChar(u - 32);
-            else if (u >= u'A' && u <= u'Z' && !wordStart)
-                out += QChar(u + 32);
-            else
-                out += c;
-            wordStart = !inWord;
-        }
-        return out;
-    }
-    const QList<qsizetype> bounds = characterBounds(text);
-    bool wordStart = true;
-    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
-        const QStringView character = text.sliced(bounds[i], bounds[i + 1] - bounds[i]);
-        const bool inWord = isWordCharacter(character.front());
-        out += inWord ? (wordStart ? upperText(character) : lowerText(character))
-                      : character.toString();
-        wordStart = !inWord;
-    }
-    return out;
+    Text out;
+    appendTitle(text, out);
+    return QStringView(out).toString();
 }
 
 QString tidyText(QStringView text)
 {
-    static const QRegularExpression copyMark(
-        u"\\s*(?:\\(\\d+\\)|-\\s*(?:コピー|Copy)(?:\\s*\\(\\d+\\))?)$"_s,
-        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    out.reserve(text.size());
-    bool blank = false;
-    for (const QChar c : text) {
-        if (isBlank(c)) {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.isEmpty())
-            out += u' ';
-        blank = false;
-        out += c;
-    }
-    // Every copy mark ends in ")", "ー" or a letter of "Copy": most names are passed by.
-    if (out.isEmpty() || !(out.back() == u')' || out.back() == u'ー' || out.back().isLetter()))
-        return out;
-    // Only a mark after something: a name that is all mark stays.
-    const QRegularExpressionMatch mark = copyMark.match(out);
-    if (mark.hasMatch() && mark.capturedStart() > 0)
-        out.truncate(mark.capturedStart());
-    return out;
+    Text out;
+    appendTidy(text, out);
+    return QStringView(out).toString();
 }
 
 } // namespace torvane

@@ -95,15 +95,33 @@ public:
     QString apply(const QString &name, const RuleFile &file = {}, qsizetype counted = 0) const;
 
 private:
+    // A template cut once into its text and its tokens.
+    struct Piece
+    {
+        enum Kind : quint8 { Text, Name, Extension, Count, Folder, Modified };
+        Kind kind = Text;
+        QString text; // Text: itself; Modified: the date format
+    };
     struct Ready
     {
         ListRule rule;
         QRegularExpression expression; // Replace only
+        // Replace: text that every match starts with, and how it is compared; a name or the
+        // rest of one without it has no match.
+        QString leading;
+        Qt::CaseSensitivity leadingCase = Qt::CaseSensitive;
+        std::vector<Piece> pieces; // Template only
     };
-    QString count(qsizetype counted) const;
+    // The count as the list writes it, into `out`.
+    void writeCount(qsizetype counted, QString &out) const;
+    // The rule's expression, as this thread is to match with it.
+    const QRegularExpression &expressionFor(size_t rule) const;
 
     std::vector<Ready> m_rules;
-    qsizetype m_number = -1; // the first enabled Number rule
+    qsizetype m_number = -1;      // the first enabled Number rule
+    bool m_counts = false;        // whether an enabled rule writes the count
+    quint64 m_serial = 0;         // the list's rules, told apart from another list's
+    Qt::HANDLE m_maker = nullptr; // the thread that made the list
     qsizetype m_enabled = 0;
     qsizetype m_invalidRule = -1;
     QString m_error;

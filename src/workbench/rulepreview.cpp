@@ -1,8 +1,11 @@
 #include "rulepreview.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace torvane {
 
@@ -37,16 +40,38 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
                               const std::vector<RuleFile> &files,
                               const std::vector<qsizetype> &positions)
 {
-    QList<PreviewRow> rows = previewRows(names, rule, extensionRule, texts);
     if (list.isEmpty() || list.invalidRule() >= 0)
-        return rows;
-    static const RuleFile none;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const size_t at = size_t(i);
-        const qsizetype counted = at < positions.size() ? positions[at] : i;
-        QString &name = rows[i].newName;
-        name = list.apply(name, at < files.size() ? files[at] : none, counted);
+        return previewRows(names, rule, extensionRule, texts);
+    QList<PreviewRow> rows(names.size());
+    PreviewRow *const made = rows.data();
+    const auto make = [&](qsizetype from, qsizetype to) {
+        static const RuleFile none;
+        for (qsizetype i = from; i < to; ++i) {
+            const size_t at = size_t(i);
+            const qsizetype counted = at < positions.size() ? positions[at] : i;
+            made[i].newName = list.apply(newName(names[i], i, rule, extensionRule, texts),
+                                         at < files.size() ? files[at] : none, counted);
+        }
+    };
+    // Each row is made from its own name alone: the rows are shared out among the cores, each
+    // core a stretch of its own.
+    constexpr qsizetype leastRows = 10'000;
+    const qsizetype parts = std::clamp<qsizetype>(
+        std::min<qsizetype>(QThread::idealThreadCount(), names.size() / leastRows), 1, 8);
+    const qsizetype step = (names.size() + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (qsizetype part = 1; part < parts; ++part) {
+        const qsizetype from = part * step;
+        const qsizetype to = std::min(names.size(), from + step);
+        try {
+            helpers.emplace_back(make, from, to);
+        } catch (const std::system_error &) {
+            make(from, to);
+        }
     }
+    make(0, std::min(names.size(), step));
+    for (std::thread &helper : helpers)
+        helper.join();
     return rows;
 }
 
