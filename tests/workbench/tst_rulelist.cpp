@@ -1,4 +1,5 @@
 #include "workbench/rulelist.h"
+#include "workbench/rulepreview.h"
 
 #include <QTest>
 
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void numbersAndTemplates();
     void countingOrder_data();
     void countingOrder();
+    void largePreviewMatchesRowByRow();
 };
 
 void RuleListTest::applies_data()
@@ -272,6 +274,44 @@ void RuleListTest::countingOrder()
     for (qsizetype i = 0; i < names.size(); ++i)
         counted[positions[size_t(i)]] = names[i];
     QCOMPARE(counted, expected);
+}
+
+// A listing large enough to be shared out among threads gives, row for row, what the list makes of
+// each name alone; every thread counts and matches as the first does.
+void RuleListTest::largePreviewMatchesRowByRow()
+{
+    QStringList names;
+    for (int i = 0; i < 45'000; ++i)
+        names.append(i % 7 == 0 ? u"写真 %1 - コピー.JPG"_s.arg(i)
+                                : u"img_%1  (%2).jpg"_s.arg(i).arg(i % 3));
+    std::vector<ListRule> rules(5);
+    rules[0].find = u"img_(\\d+)"_s;
+    rules[0].replacement = u"p-$1"_s;
+    rules[0].regex = true;
+    rules[0].caseSensitive = false;
+    rules[1].kind = ListRuleKind::Tidy;
+    rules[2].kind = ListRuleKind::Case;
+    rules[2].style = CaseStyle::Title;
+    rules[3].kind = ListRuleKind::Template;
+    rules[3].text = u"{name}-{n}"_s;
+    rules[4].kind = ListRuleKind::Number;
+    rules[4].place = NumberPlace::Token;
+    rules[4].order = NumberOrder::Natural;
+    const RuleList list(rules);
+    const std::vector<RuleFile> files(size_t(names.size()), RuleFile{u"f"_s, {}, 0});
+    const std::vector<qsizetype> positions = countingPositions(names, files, list.numberOrder());
+    const QList<PreviewRow> rows =
+        previewRows(names, NameRule::Capital, ExtensionRule::Capital, {}, list, files, positions);
+    QCOMPARE(rows.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString alone =
+            list.apply(newName(names[i], i, NameRule::Capital, ExtensionRule::Capital, {}),
+                       files[size_t(i)], positions[size_t(i)]);
+        if (rows[i].newName != alone)
+            QFAIL(qPrintable(u"row %1: %2, alone %3"_s.arg(i).arg(rows[i].newName, alone)));
+    }
+    // Natural order: "img_2  (2)" comes before "img_10  (1)".
+    QVERIFY(positions[2] < positions[10]);
 }
 
 QTEST_GUILESS_MAIN(RuleListTest)
