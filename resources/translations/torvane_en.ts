@@ -17,6 +17,141 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>コマンドがありません（preview、run、undo）</source>
+        <translation>No command given (preview, run, undo)</translation>
+    </message>
+    <message>
+        <source>知らないコマンドです: %1（preview、run、undo）</source>
+        <translation>Unknown command: %1 (preview, run, undo)</translation>
+    </message>
+    <message>
+        <source>%1 には値が %2 つ要ります</source>
+        <translation>%1 needs %2 value(s)</translation>
+    </message>
+    <message>
+        <source>--type に使えない種類です: %1</source>
+        <translation>Not a type --type can take: %1</translation>
+    </message>
+    <message>
+        <source>%1 に使えない数です: %2</source>
+        <translation>Not a number %1 can take: %2</translation>
+    </message>
+    <message>
+        <source>--order に使えない順です: %1（listing、natural、modified、size）</source>
+        <translation>Not an order --order can take: %1 (listing, natural, modified, size)</translation>
+    </message>
+    <message>
+        <source>知らないオプションです: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>%1 は %2 には付けられません</source>
+        <translation>%1 cannot stand before %2</translation>
+    </message>
+    <message>
+        <source>%1 は --replace の前に置きます</source>
+        <translation>%1 goes just before a --replace</translation>
+    </message>
+    <message>
+        <source>undo にはルールを付けられません: %1</source>
+        <translation>undo takes no rules: %1</translation>
+    </message>
+    <message>
+        <source>%1 に使えない書き方です: %2（upper、lower、first）</source>
+        <translation>Not a case %1 can take: %2 (upper, lower, first)</translation>
+    </message>
+    <message>
+        <source>--replace の正規表現が使えません（%1 文字目）: %2: %3</source>
+        <translation>The regular expression of --replace cannot be used (at character %1): %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 に使えない数です: %2 %3</source>
+        <translation>Not numbers %1 can take: %2 %3</translation>
+    </message>
+    <message>
+        <source>プリセットを読めません: %1%2</source>
+        <translation>Cannot read the preset: %1%2</translation>
+    </message>
+    <message>
+        <source>%1 の後にルールがありません</source>
+        <translation>No rule after %1</translation>
+    </message>
+    <message>
+        <source>%1 の後に --replace がありません</source>
+        <translation>No --replace after %1</translation>
+    </message>
+    <message>
+        <source>フォルダーがありません</source>
+        <translation>No folder given</translation>
+    </message>
+    <message>
+        <source>フォルダーは一つだけです: %1</source>
+        <translation>Only one folder, please: %1</translation>
+    </message>
+    <message>
+        <source>undo には --no-log を付けられません</source>
+        <translation>undo does not take --no-log</translation>
+    </message>
+    <message>
+        <source>使い方:
+  torvane-cli preview [ルール] フォルダー   新しい名前と、実行で変えない行を理由とともに示します
+  torvane-cli run [ルール] フォルダー       名前を変えます（--no-log でログなし）
+  torvane-cli undo フォルダー               最後の RenameLog の名前の変更を戻します
+
+ルール（書いた順に）:
+  --type 種類            この種類のファイルだけ（既定: すべてのファイル）
+  --case-name upper|lower|first   名前の部分を大文字・小文字・先頭だけ大文字に
+  --case-ext upper|lower|first    拡張子を同じように
+  --number               連番（既定 5 桁）
+  --new-ext 拡張子       拡張子を置き換え
+  --prefix 文字          名前の前に付ける
+  --drop-first           最初の 1 文字を削る
+  [--regex] [--ignore-case] [--first] --replace 検索 置換
+  --insert 位置 文字     位置（負の数は末尾から）に文字を入れる
+  --remove 位置 文字数   位置から文字数ぶん削る
+  --template 文字        {name} {ext} {n} {folder} {modified:形式}
+  --number-start N  --number-step N  --number-width N
+  --order listing|natural|modified|size   連番を数える順
+  --preset 名前かファイル   プリセットのルール
+  --ext / --whole        次のルールを拡張子 / 名前全体に
+
+  --json                 行ごとの結果を一つの JSON で
+
+終了コード: 0 すべて済んだ、1 変えなかった・変えられなかった行がある、
+2 使い方か入力の誤り（何も変えていません）
+</source>
+        <translation>Usage:
+  torvane-cli preview [RULES] FOLDER   shows the new names, and the rows a run would leave and why
+  torvane-cli run [RULES] FOLDER       renames (--no-log: without a log)
+  torvane-cli undo FOLDER              undoes the renames of the latest RenameLog
+
+RULES (in the order given):
+  --type EXT             only files of this type (default: every file)
+  --case-name upper|lower|first   the name part in upper case, lower case, first letter upper
+  --case-ext upper|lower|first    the extension the same way
+  --number               running number (5 digits by default)
+  --new-ext EXT          replaces the extension
+  --prefix TEXT          puts text before the name
+  --drop-first           deletes the first character
+  [--regex] [--ignore-case] [--first] --replace FIND REPLACEMENT
+  --insert POS TEXT      inserts text at POS (below 0: from the end)
+  --remove FROM COUNT    deletes COUNT characters from FROM
+  --template TEXT        {name} {ext} {n} {folder} {modified:FORMAT}
+  --number-start N  --number-step N  --number-width N
+  --order listing|natural|modified|size   the order the number counts in
+  --preset NAME-OR-FILE  the rules of a preset
+  --ext / --whole        the next rule acts on the extension / the whole name
+
+  --json                 every row&apos;s result as one JSON document
+
+Exit status: 0 all done, 1 some row was left or failed,
+2 bad usage or input (nothing changed)
+</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>アクセスが許可されていません</source>
@@ -304,6 +439,17 @@
     </message>
 </context>
 <context>
+    <name>torvane-cli</name>
+    <message>
+        <source>torvane-cli --help で使い方を示します。</source>
+        <translation>torvane-cli --help shows how to use it.</translation>
+    </message>
+    <message>
+        <source>フォルダーがありません: %1</source>
+        <translation>There is no folder %1</translation>
+    </message>
+</context>
+<context>
     <name>torvane::Htmlform</name>
     <message>
         <source>現在のファイル名</source>
@@ -581,7 +727,7 @@
     </message>
     <message>
         <source>文字コードを読み取れません</source>
-        <translation>the file's encoding cannot be read</translation>
+        <translation>the file&apos;s encoding cannot be read</translation>
     </message>
     <message>
         <source>プリセット %1 を読めませんでした。
@@ -660,7 +806,7 @@
     <name>torvane::PreviewModel</name>
     <message>
         <source>手で付けた名前 (空にするとルールの名前に戻ります)</source>
-        <translation>Named by hand (empty it to go back to the rules' name)</translation>
+        <translation>Named by hand (empty it to go back to the rules&apos; name)</translation>
     </message>
 </context>
 <context>

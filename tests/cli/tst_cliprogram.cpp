@@ -1,0 +1,221 @@
+#include "support/testdir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    int exit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TORVANE_CLI), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exit = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+// The rows of a --json answer, by current name: new name and status.
+QHash<QString, QPair<QString, QString>> jsonRows(const QByteArray &json, QJsonObject *document)
+{
+    QJsonParseError error;
+    *document = QJsonDocument::fromJson(json, &error).object();
+    QHash<QString, QPair<QString, QString>> rows;
+    if (error.error != QJsonParseError::NoError)
+        return rows;
+    for (const QJsonValue &row : document->value(u"rows"_s).toArray()) {
+        const QJsonObject o = row.toObject();
+        rows.insert(o[u"current"_s].toString(),
+                    {o[u"new"_s].toString(), o[u"status"_s].toString()});
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCliProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void previewChangesNothing();
+    void previewTellsRefusedRows();
+    void runRenamesChainsAndCyclesUnderALog();
+    void undoRestoresTheLatestRun();
+    void refusedRowExitsOneAndTheRestIsDone();
+    void runWithoutLogLeavesNothingToUndo();
+    void badInputChangesNothing_data();
+    void badInputChangesNothing();
+    void helpNamesTheRules();
+};
+
+void TestCliProgram::previewChangesNothing()
+{
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"b.TXT"_s, u"c.jpg"_s});
+    const QStringList before = dir.entries();
+    const Outcome o =
+        cli({u"preview"_s, u"--type"_s, u"txt"_s, u"--case-name"_s, u"upper"_s, dir.path()});
+    QCOMPARE(o.exit, 0);
+    QVERIFY2(o.out.contains("a.txt -> A.txt"), o.out.constData());
+    QVERIFY2(o.out.contains("b.TXT -> B.TXT"), o.out.constData());
+    QVERIFY2(!o.out.contains("c.jpg"), o.out.constData());
+    QCOMPARE(dir.entries(), before);
+
+    QJsonObject document;
+    const auto rows =
+        jsonRows(cli({u"preview"_s, u"--json"_s, u"--number"_s, dir.path()}).out, &document);
+    QCOMPARE(document[u"command"_s].toString(), u"preview"_s);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[u"c.jpg"_s], qMakePair(u"00003.jpg"_s, u"rename"_s));
+    QCOMPARE(dir.entries(), before);
+}
+
+void TestCliProgram::previewTellsRefusedRows()
+{
+    TestDir dir;
+    dir.createNamed({u"x.txt"_s, u"y.txt"_s});
+    const Outcome text = cli({u"preview"_s, u"--replace"_s, u"x"_s, u"y"_s, dir.path()});
+    QCOMPARE(text.exit, 1);
+    // The row, then why in brackets.
+    QVERIFY2(text.out.contains("x.txt -> y.txt  ["), text.out.constData());
+
+    QJsonObject document;
+    const auto rows =
+        jsonRows(cli({u"preview"_s, u"--json"_s, u"--replace"_s, u"x"_s, u"y"_s, dir.path()}).out,
+                 &document);
+    QCOMPARE(rows[u"x.txt"_s], qMakePair(u"y.txt"_s, u"refused"_s));
+    QCOMPARE(rows[u"y.txt"_s], qMakePair(u"y.txt"_s, u"same"_s));
+    const QJsonArray array = document[u"rows"_s].toArray();
+    QVERIFY(!array[0].toObject()[u"reason"_s].toString().isEmpty());
+    QCOMPARE(dir.entries(), (QStringList{u"x.txt"_s, u"y.txt"_s}));
+}
+
+void TestCliProgram::runRenamesChainsAndCyclesUnderALog()
+{
+    TestDir dir;
+    // a and b swap names (a cycle); c takes d's name as d moves to e (a chain).
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s});
+    const Outcome o = cli({u"run"_s, u"--json"_s, u"--replace"_s, u"a"_s, u"_"_s, u"--replace"_s,
+                           u"b"_s, u"a"_s, u"--replace"_s, u"_"_s, u"b"_s, u"--replace"_s, u"d"_s,
+                           u"e"_s, u"--replace"_s, u"c"_s, u"d"_s, dir.path()});
+    QCOMPARE(o.exit, 0);
+    QJsonObject document;
+    const auto rows = jsonRows(o.out, &document);
+    QCOMPARE(rows[u"a.txt"_s], qMakePair(u"b.txt"_s, u"renamed"_s));
+    QCOMPARE(rows[u"c.txt"_s], qMakePair(u"d.txt"_s, u"renamed"_s));
+    QCOMPARE(dir.read(u"b.txt"_s), QByteArray("a.txt"));
+    QCOMPARE(dir.read(u"a.txt"_s), QByteArray("b.txt"));
+    QCOMPARE(dir.read(u"d.txt"_s), QByteArray("c.txt"));
+    QCOMPARE(dir.read(u"e.txt"_s), QByteArray("d.txt"));
+    QVERIFY(dir.exists(u"Rename.log"_s));
+    QVERIFY(document[u"log"_s].toString().endsWith(u"Rename.log"_s));
+}
+
+void TestCliProgram::undoRestoresTheLatestRun()
+{
+    TestDir dir;
+    dir.createNamed({u"one.txt"_s, u"two.txt"_s});
+    QCOMPARE(cli({u"run"_s, u"--prefix"_s, u"1_"_s, dir.path()}).exit, 0);
+    QCOMPARE(cli({u"run"_s, u"--case-name"_s, u"upper"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.entries(),
+             (QStringList{u"1_ONE.txt"_s, u"1_TWO.txt"_s, u"Rename.log"_s, u"Rename1.log"_s}));
+    // The second run first: its log is the latest.
+    QJsonObject document;
+    const Outcome o = cli({u"undo"_s, u"--json"_s, dir.path()});
+    QCOMPARE(o.exit, 0);
+    const auto rows = jsonRows(o.out, &document);
+    QCOMPARE(rows[u"1_ONE.txt"_s], qMakePair(u"1_one.txt"_s, u"restored"_s));
+    QCOMPARE(dir.entries(), (QStringList{u"1_one.txt"_s, u"1_two.txt"_s, u"Rename.log"_s}));
+    QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.entries(), (QStringList{u"one.txt"_s, u"two.txt"_s}));
+    QCOMPARE(dir.read(u"one.txt"_s), QByteArray("one.txt"));
+}
+
+void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
+{
+    TestDir dir;
+    dir.createNamed({u"x.txt"_s, u"y.txt"_s, u"z.txt"_s});
+    QJsonObject document;
+    const Outcome o = cli({u"run"_s, u"--json"_s, u"--replace"_s, u"x"_s, u"y"_s, u"--replace"_s,
+                           u"z"_s, u"w"_s, dir.path()});
+    QCOMPARE(o.exit, 1);
+    const auto rows = jsonRows(o.out, &document);
+    QCOMPARE(rows[u"x.txt"_s], qMakePair(u"y.txt"_s, u"refused"_s));
+    QCOMPARE(rows[u"z.txt"_s], qMakePair(u"w.txt"_s, u"renamed"_s));
+    QCOMPARE(document[u"exit"_s].toInt(), 1);
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"w.txt"_s, u"x.txt"_s, u"y.txt"_s}));
+}
+
+void TestCliProgram::runWithoutLogLeavesNothingToUndo()
+{
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s});
+    QCOMPARE(cli({u"run"_s, u"--no-log"_s, u"--new-ext"_s, u"md"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.entries(), QStringList{u"a.md"_s});
+    const Outcome o = cli({u"undo"_s, dir.path()});
+    QCOMPARE(o.exit, 2);
+    QVERIFY(!o.err.isEmpty());
+    QCOMPARE(dir.entries(), QStringList{u"a.md"_s});
+}
+
+void TestCliProgram::badInputChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "DIR" stands for the folder
+    QTest::addColumn<QByteArray>("named");      // what stderr must name
+
+    QTest::newRow("unknown option")
+        << QStringList{u"run"_s, u"--shout"_s, u"DIR"_s} << QByteArray("--shout");
+    QTest::newRow("invalid regex")
+        << QStringList{u"run"_s, u"--regex"_s, u"--replace"_s, u"a[b"_s, u"x"_s, u"DIR"_s}
+        << QByteArray("a[b");
+    QTest::newRow("missing folder")
+        << QStringList{u"run"_s, u"--number"_s, u"DIR/gone"_s} << QByteArray("gone");
+    QTest::newRow("file for folder")
+        << QStringList{u"run"_s, u"--number"_s, u"DIR/a.txt"_s} << QByteArray("a.txt");
+    QTest::newRow("no command") << QStringList{u"DIR"_s} << QByteArray("DIR");
+    QTest::newRow("undo without log") << QStringList{u"undo"_s, u"DIR"_s} << QByteArray();
+}
+
+void TestCliProgram::badInputChangesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, named);
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s});
+    const QStringList before = dir.entries();
+    for (QString &argument : arguments)
+        argument.replace(u"DIR"_s, dir.path());
+    named.replace("DIR", dir.path().toUtf8());
+    const Outcome o = cli(arguments);
+    QCOMPARE(o.exit, 2);
+    QVERIFY2(o.err.contains(named) && !o.err.isEmpty(), o.err.constData());
+    QVERIFY(o.out.isEmpty());
+    QCOMPARE(dir.entries(), before);
+}
+
+void TestCliProgram::helpNamesTheRules()
+{
+    const Outcome o = cli({u"--help"_s});
+    QCOMPARE(o.exit, 0);
+    for (const char *option : {"--case-name", "--replace", "--template", "--order", "--json"})
+        QVERIFY2(o.out.contains(option), option);
+}
+
+QTEST_GUILESS_MAIN(TestCliProgram)
+#include "tst_cliprogram.moc"
