@@ -1,9 +1,14 @@
 #include "support/testdir.h"
+#ifndef Q_OS_WIN
+#include "support/privileges.h"
+#endif
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,10 +22,15 @@ struct Outcome
     QByteArray err;
 };
 
-Outcome cli(const QStringList &arguments)
+// The program run with `arguments`, or through `runner` (a program that runs the next one).
+Outcome cli(const QStringList &arguments, const QStringList &runner = {})
 {
     QProcess process;
-    process.start(QStringLiteral(TORVANE_CLI), arguments);
+    if (runner.isEmpty())
+        process.start(QStringLiteral(TORVANE_CLI), arguments);
+    else
+        process.start(runner.first(),
+                      runner.mid(1) + QStringList{QStringLiteral(TORVANE_CLI)} + arguments);
     Outcome outcome;
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
         return outcome;
@@ -61,6 +71,7 @@ private Q_SLOTS:
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
+    void unwritableFolderChangesNothing();
     void helpNamesTheRules();
 };
 
@@ -207,6 +218,36 @@ void TestCliProgram::badInputChangesNothing()
     QVERIFY2(o.err.contains(named) && !o.err.isEmpty(), o.err.constData());
     QVERIFY(o.out.isEmpty());
     QCOMPARE(dir.entries(), before);
+}
+
+void TestCliProgram::unwritableFolderChangesNothing()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Permission bits of a folder: POSIX only");
+#else
+    REQUIRE_UNPRIVILEGED_USER();
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (setpriv.isEmpty())
+        QSKIP("No setpriv to run the program as another user");
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s});
+    const QStringList before = dir.entries();
+    const QFile::Permissions open = QFile::permissions(dir.path());
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    const QStringList nobody{setpriv, u"--reuid=%1"_s.arg(unprivilegedUid),
+                             u"--regid=%1"_s.arg(unprivilegedGid), u"--clear-groups"_s};
+    for (const QStringList &arguments :
+         {QStringList{u"run"_s, u"--number"_s, dir.path()},
+          QStringList{u"run"_s, u"--no-log"_s, u"--number"_s, dir.path()}}) {
+        const Outcome o = cli(arguments, nobody);
+        QCOMPARE(o.exit, 2);
+        QVERIFY2(!o.err.isEmpty(), o.out.constData());
+        QCOMPARE(dir.entries(), before);
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), open));
+#endif
 }
 
 void TestCliProgram::helpNamesTheRules()
