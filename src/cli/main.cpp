@@ -211,7 +211,8 @@ int undo(const CommandLine &line, const QString &folder)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"torvane-cli"_s);
+    // The window's name: its presets are found under it.
+    QCoreApplication::setApplicationName(u"torvane"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
     const auto translation = translationFor(QLocale::system());
     if (translation)

@@ -1,4 +1,5 @@
 #include "support/testdir.h"
+#include "workbench/presets.h"
 #ifndef Q_OS_WIN
 #include "support/privileges.h"
 #endif
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void badInputChangesNothing_data();
     void badInputChangesNothing();
     void unwritableFolderChangesNothing();
+    void presetOfTheWindowByName();
     void helpNamesTheRules();
 };
 
@@ -247,6 +249,33 @@ void TestCliProgram::unwritableFolderChangesNothing()
         QCOMPARE(dir.entries(), before);
     }
     QVERIFY(QFile::setPermissions(dir.path(), open));
+#endif
+}
+
+void TestCliProgram::presetOfTheWindowByName()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The configuration folder is the user's own under Windows");
+#else
+    // Saved where the window keeps its presets, for a user whose configuration is in `config`.
+    TestDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(u"torvane"_s);
+    const QString folder = torvane::PresetStore::defaultFolder();
+    QCoreApplication::setApplicationName(name);
+    QVERIFY(folder.startsWith(config.path()));
+    torvane::ListRule upper;
+    upper.kind = torvane::ListRuleKind::Case;
+    upper.part = torvane::RulePart::Whole;
+    QVERIFY(torvane::PresetStore(folder).save(u"大文字"_s, {upper}));
+
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s});
+    const Outcome o = cli({u"preview"_s, u"--preset"_s, u"大文字"_s, dir.path()});
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(o.exit, 0);
+    QVERIFY2(o.out.contains("a.txt -> A.TXT"), o.out.constData());
 #endif
 }
 
