@@ -209,25 +209,10 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
                 return fail(QCoreApplication::translate(
                                 "CommandLine", "%1 に使えない書き方です: %2（upper、lower、first）")
                                 .arg(arg, value));
-            const bool name = arg == u"--case-name";
-            ListRule made = rule(ListRuleKind::Case, name ? RulePart::Name : RulePart::Extension);
+            ListRule made = rule(ListRuleKind::Case,
+                                 arg == u"--case-name" ? RulePart::Name : RulePart::Extension);
             made.style = *style;
-            if (name) {
-                line.rules.push_back(made);
-                continue;
-            }
-            // An extension part that comes out empty takes its dot with it, but the option
-            // rule leaves "name." as it is: such a name holds a stand-in for the extension
-            // while the case is changed.
-            const QString standIn = QString(QChar(0xFDD0));
-            ListRule hold = rule(ListRuleKind::Replace, RulePart::Whole);
-            hold.regex = true;
-            hold.find = u"^([^.]*\\.)$"_s;
-            hold.replacement = u"$1"_s + standIn;
-            ListRule release = hold;
-            release.find = u"^([^.]*\\.)"_s + standIn + u'$';
-            release.replacement = u"$1"_s;
-            line.rules.insert(line.rules.end(), {hold, made, release});
+            line.rules.push_back(made);
         } else if (arg == u"--number") {
             // The running number as the option rule writes it, in place of the part.
             ListRule made = rule(ListRuleKind::Number, chosen);

@@ -11,8 +11,6 @@
 #include <atomic>
 #include <memory>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
 namespace torvane {
 
@@ -568,9 +566,9 @@ bool isNaturalDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Sorts `items` stably. A long list is sorted in two halves, merged: on two cores where there
-// are two, and alike on one, so that names the collator cannot order consistently come out the
-// same on any machine.
+// Sorts `items` stably. A long list is sorted in two halves, merged, so that names the collator
+// cannot order consistently keep the order they have had. One thread: the sort is a few
+// milliseconds at 100,000 names, and a helper thread would meet the collator's thread-local copy.
 template<typename Item, typename Less> void stableSort(std::vector<Item> &items, Less less)
 {
     if (items.size() < 20'000) {
@@ -578,20 +576,8 @@ template<typename Item, typename Less> void stableSort(std::vector<Item> &items,
         return;
     }
     const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
-    const auto sortFirst = [&] {
-        std::stable_sort(items.begin(), middle, less);
-    };
-    std::thread helper;
-    try {
-        if (QThread::idealThreadCount() > 1)
-            helper = std::thread(sortFirst);
-    } catch (const std::system_error &) {
-    }
-    if (!helper.joinable())
-        sortFirst();
+    std::stable_sort(items.begin(), middle, less);
     std::stable_sort(middle, items.end(), less);
-    if (helper.joinable())
-        helper.join();
     std::vector<Item> merged;
     merged.reserve(items.size());
     std::merge(items.begin(), middle, middle, items.end(), std::back_inserter(merged), less);
@@ -802,18 +788,24 @@ void RuleList::writeCount(qsizetype counted, QString &out) const
     writePadded(qint64(number.start) + qint64(number.step) * counted, number.width, out);
 }
 
-const QRegularExpression &RuleList::expressionFor(size_t rule) const
+struct RuleList::Workspace::Data
+{
+    Buffers buffers;
+    quint64 serial = 0; // the list its expressions were copied from
+    std::vector<QRegularExpression> expressions;
+};
+
+RuleList::Workspace::Workspace() : d(std::make_unique<Data>()) {}
+
+RuleList::Workspace::~Workspace() = default;
+
+const QRegularExpression &RuleList::expressionFor(size_t rule, Workspace &space) const
 {
     // A match takes the expression's lock and counts its users: a thread other than the one that
     // made the list matches with copies of its own, so that the cores do not wait on each other.
     if (QThread::currentThreadId() == m_maker)
         return m_rules[rule].expression;
-    struct Own
-    {
-        quint64 serial = 0;
-        std::vector<QRegularExpression> expressions;
-    };
-    static thread_local Own own;
+    Workspace::Data &own = *space.d;
     if (own.serial != m_serial) {
         own.expressions.clear();
         for (const Ready &ready : m_rules) {
@@ -831,7 +823,16 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
 {
     if (m_invalidRule >= 0 || m_enabled == 0)
         return name;
-    static thread_local Buffers buffers;
+    Workspace space;
+    return apply(name, file, counted, space);
+}
+
+QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype counted,
+                        Workspace &space) const
+{
+    if (m_invalidRule >= 0 || m_enabled == 0)
+        return name;
+    Buffers &buffers = space.d->buffers;
     if (m_counts)
         writeCount(counted, buffers.number);
     const QStringView number = buffers.number;
@@ -878,7 +879,8 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                 if (rule.find.isEmpty())
                     out += text;
                 else
-                    appendReplaced(text, rule, expressionFor(size_t(&ready - m_rules.data())),
+                    appendReplaced(text, rule,
+                                   expressionFor(size_t(&ready - m_rules.data()), space),
                                    ready.leading, ready.leadingCase, out);
                 return;
             case ListRuleKind::Insert:
@@ -905,13 +907,13 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                 out += parts.extension;
             }
         } else {
-            // An extension that comes out empty takes its dot with it; one made for a name
-            // without a dot brings one.
+            // An extension the rule empties takes its dot with it; one made for a name without
+            // a dot brings one; an empty one left empty ("name.") keeps it.
             out += parts.name;
             out += u'.';
             const qsizetype dot = out.size();
             make(parts.extension);
-            if (out.size() == dot)
+            if (out.size() == dot && !(parts.dotted && parts.extension.isEmpty()))
                 out.truncate(dot - 1);
         }
         current = out;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace torvane {
@@ -94,6 +95,26 @@ public:
     // `counted` in the counting order; `name` itself where the list cannot be used.
     QString apply(const QString &name, const RuleFile &file = {}, qsizetype counted = 0) const;
 
+    // What one thread applies the list with, name after name: buffers kept from name to name and,
+    // on a thread other than the one that made the list, copies of its expressions. It lives on
+    // the stack of the thread that uses it: a thread-local object's end, when a thread started by
+    // std::thread ends, is not safe on every platform (it crashed on Windows).
+    class Workspace
+    {
+    public:
+        Workspace();
+        ~Workspace();
+        Workspace(const Workspace &) = delete;
+        Workspace &operator=(const Workspace &) = delete;
+
+    private:
+        friend class RuleList;
+        struct Data;
+        std::unique_ptr<Data> d;
+    };
+    QString apply(const QString &name, const RuleFile &file, qsizetype counted,
+                  Workspace &space) const;
+
 private:
     // A template cut once into its text and its tokens.
     struct Piece
@@ -115,7 +136,7 @@ private:
     // The count as the list writes it, into `out`.
     void writeCount(qsizetype counted, QString &out) const;
     // The rule's expression, as this thread is to match with it.
-    const QRegularExpression &expressionFor(size_t rule) const;
+    const QRegularExpression &expressionFor(size_t rule, Workspace &space) const;
 
     std::vector<Ready> m_rules;
     qsizetype m_number = -1;      // the first enabled Number rule

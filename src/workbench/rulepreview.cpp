@@ -46,11 +46,12 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
     PreviewRow *const made = rows.data();
     const auto make = [&](qsizetype from, qsizetype to) {
         static const RuleFile none;
+        RuleList::Workspace space;
         for (qsizetype i = from; i < to; ++i) {
             const size_t at = size_t(i);
             const qsizetype counted = at < positions.size() ? positions[at] : i;
             made[i].newName = list.apply(newName(names[i], i, rule, extensionRule, texts),
-                                         at < files.size() ? files[at] : none, counted);
+                                         at < files.size() ? files[at] : none, counted, space);
         }
     };
     // Each row is made from its own name alone: the rows are shared out among the cores, each

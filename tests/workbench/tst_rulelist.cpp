@@ -159,6 +159,9 @@ void RuleListTest::applies_data()
     row("title case", {cased(CaseStyle::Title)}, u"my_PHOTO-day one's.JPG"_s,
         u"My_Photo-Day One's.JPG"_s);
     row("upper extension", {cased(CaseStyle::Upper, RulePart::Extension)}, u"a.jpg"_s, u"a.JPG"_s);
+    // A rule that leaves an empty extension empty leaves its dot, as the option rules do.
+    row("empty extension keeps its dot", {cased(CaseStyle::Upper, RulePart::Extension)}, u"ends."_s,
+        u"ends."_s);
     row("capital", {cased(CaseStyle::Capital, RulePart::Whole)}, u"hELLO.TXT"_s, u"Hello.txt"_s);
     // Tidy.
     row("blanks", {tidy()}, u"  a   b\u3000 c  .txt"_s, u"a b c.txt"_s);
