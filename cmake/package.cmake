@@ -14,12 +14,15 @@ function(torvane_gzip source output)
 endfunction()
 set(pkg_resources ${PROJECT_SOURCE_DIR}/resources)
 torvane_gzip(${pkg_resources}/torvane.1 ${PROJECT_BINARY_DIR}/torvane.1.gz)
+torvane_gzip(${pkg_resources}/torvane-cli.1 ${PROJECT_BINARY_DIR}/torvane-cli.1.gz)
 torvane_gzip(${pkg_resources}/debian/changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
 add_custom_target(torvane_docs ALL
-    DEPENDS ${PROJECT_BINARY_DIR}/torvane.1.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+    DEPENDS ${PROJECT_BINARY_DIR}/torvane.1.gz ${PROJECT_BINARY_DIR}/torvane-cli.1.gz
+            ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
 
 set(pkg_docdir ${CMAKE_INSTALL_DATADIR}/doc/torvane)
-install(FILES ${PROJECT_BINARY_DIR}/torvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/torvane.1.gz ${PROJECT_BINARY_DIR}/torvane-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${pkg_resources}/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
         DESTINATION ${pkg_docdir})
 install(FILES ${pkg_resources}/org.torvane.Torvane.metainfo.xml
