@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -285,6 +287,23 @@ void TestCliProgram::helpNamesTheRules()
     QCOMPARE(o.exit, 0);
     for (const char *option : {"--case-name", "--replace", "--template", "--order", "--json"})
         QVERIFY2(o.out.contains(option), option);
+
+    // The manual page and --help name the same options.
+    QFile page(QStringLiteral(TORVANE_MANPAGE));
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString manual = QString::fromUtf8(page.readAll()).replace(u"\\-"_s, u"-"_s);
+    static const QRegularExpression option(u"--[a-z][a-z-]*[a-z]"_s);
+    const auto options = [](const QString &text) {
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &m : option.globalMatch(text))
+            found.insert(m.captured());
+        return found;
+    };
+    const QSet<QString> inHelp = options(QString::fromUtf8(o.out));
+    const QSet<QString> inManual = options(manual);
+    QVERIFY(inHelp.size() > 20);
+    QCOMPARE(QSet<QString>(inHelp - inManual), QSet<QString>());
+    QCOMPARE(QSet<QString>(inManual - inHelp), QSet<QString>());
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)
