@@ -788,17 +788,15 @@ QString Mainform::ruleMadeName(int row) const
     const QStringList &files = m_fileListing.names();
     if (!m_lastPreview || row < 0 || row >= files.size())
         return {};
-    QString name = newName(files[row], row, m_lastPreview->rule, m_lastPreview->extensionRule,
-                           m_lastPreview->texts);
+    const PreviewInputs &last = *m_lastPreview;
     if (m_ruleList.isEmpty() || m_rulesUnusable)
-        return name;
-    const size_t at = size_t(row);
-    const RuleFile none;
-    const RuleFile &file =
-        m_fileDetails && at < m_fileDetails->rows.size() ? m_fileDetails->rows[at] : none;
-    const qsizetype counted =
-        m_counting && at < m_counting->positions.size() ? m_counting->positions[at] : row;
-    return m_ruleList.apply(name, file, counted);
+        return newName(files[row], row, last.rule, last.extensionRule, last.texts);
+    static const std::vector<RuleFile> noDetails;
+    static const std::vector<qsizetype> listingOrder;
+    RuleList::Workspace space;
+    return previewName(files, row, last.rule, last.extensionRule, last.texts, m_ruleList,
+                       m_fileDetails ? m_fileDetails->rows : noDetails,
+                       m_counting ? m_counting->positions : listingOrder, space);
 }
 
 void Mainform::takeHandEdit(int row, const QString &name)

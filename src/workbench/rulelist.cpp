@@ -566,24 +566,6 @@ bool isNaturalDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Sorts `items` stably. A long list is sorted in two halves, merged, so that names the collator
-// cannot order consistently keep the order they have had. One thread: the sort is a few
-// milliseconds at 100,000 names, and a helper thread would meet the collator's thread-local copy.
-template<typename Item, typename Less> void stableSort(std::vector<Item> &items, Less less)
-{
-    if (items.size() < 20'000) {
-        std::stable_sort(items.begin(), items.end(), less);
-        return;
-    }
-    const auto middle = items.begin() + std::ptrdiff_t(items.size() / 2);
-    std::stable_sort(items.begin(), middle, less);
-    std::stable_sort(middle, items.end(), less);
-    std::vector<Item> merged;
-    merged.reserve(items.size());
-    std::merge(items.begin(), middle, middle, items.end(), std::back_inserter(merged), less);
-    items = std::move(merged);
-}
-
 // The natural order made once a sort: each name's first runs as numbers (text by its rank among
 // the texts as the collator orders them, digits by their value), so that most comparisons are
 // of numbers; names alike in those runs are compared in full.
@@ -668,7 +650,7 @@ NaturalOrder::NaturalOrder(const QStringList &names) : m_names(names)
     const QCollator &collator = naturalCollator();
     std::vector<quint32> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    stableSort(order, [&](quint32 a, quint32 b) {
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
         return naturalCollator().compare(texts[a], texts[b]) < 0;
     });
     std::vector<quint64> rank(texts.size());
@@ -698,7 +680,8 @@ bool NaturalOrder::less(const Head &a, const Head &b) const
 
 std::vector<qsizetype> NaturalOrder::positions()
 {
-    stableSort(m_heads, [this](const Head &a, const Head &b) { return less(a, b); });
+    std::stable_sort(m_heads.begin(), m_heads.end(),
+                     [this](const Head &a, const Head &b) { return less(a, b); });
     std::vector<qsizetype> positions(m_heads.size());
     for (size_t i = 0; i < m_heads.size(); ++i)
         positions[m_heads[i].row] = qsizetype(i);

@@ -35,6 +35,18 @@ std::vector<RuleFile> ruleFiles(const QString &folder, const QStringList &names,
     return files;
 }
 
+QString previewName(const QStringList &names, qsizetype row, NameRule rule,
+                    ExtensionRule extensionRule, const RuleTexts &texts, const RuleList &list,
+                    const std::vector<RuleFile> &files, const std::vector<qsizetype> &positions,
+                    RuleList::Workspace &space)
+{
+    static const RuleFile none;
+    const size_t at = size_t(row);
+    const QString name = newName(names[row], row, rule, extensionRule, texts);
+    return list.apply(name, at < files.size() ? files[at] : none,
+                      at < positions.size() ? positions[at] : row, space);
+}
+
 QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, ExtensionRule extensionRule,
                               const RuleTexts &texts, const RuleList &list,
                               const std::vector<RuleFile> &files,
@@ -45,14 +57,10 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
     QList<PreviewRow> rows(names.size());
     PreviewRow *const made = rows.data();
     const auto make = [&](qsizetype from, qsizetype to) {
-        static const RuleFile none;
         RuleList::Workspace space;
-        for (qsizetype i = from; i < to; ++i) {
-            const size_t at = size_t(i);
-            const qsizetype counted = at < positions.size() ? positions[at] : i;
-            made[i].newName = list.apply(newName(names[i], i, rule, extensionRule, texts),
-                                         at < files.size() ? files[at] : none, counted, space);
-        }
+        for (qsizetype i = from; i < to; ++i)
+            made[i].newName =
+                previewName(names, i, rule, extensionRule, texts, list, files, positions, space);
     };
     // Each row is made from its own name alone: the rows are shared out among the cores, each
     // core a stretch of its own.

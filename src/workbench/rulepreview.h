@@ -28,6 +28,12 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
                               const std::vector<RuleFile> &files,
                               const std::vector<qsizetype> &positions);
 
+// The new name previewRows gives row `row`, applied with `space`.
+QString previewName(const QStringList &names, qsizetype row, NameRule rule,
+                    ExtensionRule extensionRule, const RuleTexts &texts, const RuleList &list,
+                    const std::vector<RuleFile> &files, const std::vector<qsizetype> &positions,
+                    RuleList::Workspace &space);
+
 // Gives the rows whose file `edits` names the name chosen, and marks them edited.
 void applyHandEdits(QList<PreviewRow> &rows, const QStringList &names, const HandEdits &edits);
 
