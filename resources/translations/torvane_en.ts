@@ -19,14 +19,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>コマンドがありません（preview、run、undo）</source>
-        <translation>No command given (preview, run, undo)</translation>
-    </message>
-    <message>
-        <source>知らないコマンドです: %1（preview、run、undo）</source>
-        <translation>Unknown command: %1 (preview, run, undo)</translation>
-    </message>
-    <message>
         <source>%1 には値が %2 つ要ります</source>
         <translation>%1 needs %2 value(s)</translation>
     </message>
@@ -53,10 +45,6 @@
     <message>
         <source>%1 は --replace の前に置きます</source>
         <translation>%1 goes just before a --replace</translation>
-    </message>
-    <message>
-        <source>undo にはルールを付けられません: %1</source>
-        <translation>undo takes no rules: %1</translation>
     </message>
     <message>
         <source>%1 に使えない書き方です: %2（upper、lower、first）</source>
@@ -91,14 +79,29 @@
         <translation>Only one folder, please: %1</translation>
     </message>
     <message>
-        <source>undo には --no-log を付けられません</source>
-        <translation>undo does not take --no-log</translation>
+        <source>コマンドがありません（preview、run、undo、repair-links）</source>
+        <translation>No command given (preview, run, undo, repair-links)</translation>
+    </message>
+    <message>
+        <source>知らないコマンドです: %1（preview、run、undo、repair-links）</source>
+        <translation>Unknown command: %1 (preview, run, undo, repair-links)</translation>
+    </message>
+    <message>
+        <source>%1 には %2 を付けられません</source>
+        <translation>%1 does not take %2</translation>
+    </message>
+    <message>
+        <source>修正するページがありません</source>
+        <translation>No page to repair given</translation>
     </message>
     <message>
         <source>使い方:
   torvane-cli preview [ルール] フォルダー   新しい名前と、実行で変えない行を理由とともに示します
   torvane-cli run [ルール] フォルダー       名前を変えます（--no-log でログなし）
   torvane-cli undo フォルダー               最後の RenameLog の名前の変更を戻します
+  torvane-cli repair-links フォルダー ページ...
+                                            最後の RenameLog でページのリンクを直します
+                                            （元のページは ページ名BKR に残します）
 
 ルール（書いた順に）:
   --type 種類            この種類のファイルだけ（既定: すべてのファイル）
@@ -119,13 +122,19 @@
 
   --json                 行ごとの結果を一つの JSON で
 
-終了コード: 0 すべて済んだ、1 変えなかった・変えられなかった行がある、
+run、undo、repair-links は Ctrl+C で止まります（済んだ分はログに残り、undo で戻せます）。
+
+終了コード: 0 すべて済んだ、1 変えなかった・変えられなかった行かページがある
+（Ctrl+C で止めたときも）、
 2 使い方か入力の誤り（何も変えていません）
 </source>
         <translation>Usage:
   torvane-cli preview [RULES] FOLDER   shows the new names, and the rows a run would leave and why
   torvane-cli run [RULES] FOLDER       renames (--no-log: without a log)
   torvane-cli undo FOLDER              undoes the renames of the latest RenameLog
+  torvane-cli repair-links FOLDER PAGE...
+                                       repairs the pages&apos; links from the latest RenameLog
+                                       (each page as it was is kept as PAGEBKR)
 
 RULES (in the order given):
   --type EXT             only files of this type (default: every file)
@@ -146,7 +155,10 @@ RULES (in the order given):
 
   --json                 every row&apos;s result as one JSON document
 
-Exit status: 0 all done, 1 some row was left or failed,
+Ctrl+C stops run, undo and repair-links (what was done is in the log; undo takes it back).
+
+Exit status: 0 all done, 1 some row or page was left or failed
+(also when stopped with Ctrl+C),
 2 bad usage or input (nothing changed)
 </translation>
     </message>
@@ -447,6 +459,30 @@ Exit status: 0 all done, 1 some row was left or failed,
     <message>
         <source>フォルダーがありません: %1</source>
         <translation>There is no folder %1</translation>
+    </message>
+    <message>
+        <source>名前を変えています…</source>
+        <translation>Renaming…</translation>
+    </message>
+    <message>
+        <source>ここに来る前に止めたので、名前はそのままです</source>
+        <translation>Not reached: stopped before this file, which keeps its name</translation>
+    </message>
+    <message>
+        <source>元に戻しています…</source>
+        <translation>Undoing…</translation>
+    </message>
+    <message>
+        <source>ページがありません: %1</source>
+        <translation>No such page: %1</translation>
+    </message>
+    <message>
+        <source>リンクを直しています…</source>
+        <translation>Repairing links…</translation>
+    </message>
+    <message>
+        <source>止めたので元のままです。</source>
+        <translation>Stopped before this page, which is as it was.</translation>
     </message>
 </context>
 <context>

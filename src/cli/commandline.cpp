@@ -84,8 +84,8 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         return CommandLineRead{std::nullopt, why};
     };
     if (arguments.isEmpty())
-        return fail(QCoreApplication::translate("CommandLine",
-                                                "コマンドがありません（preview、run、undo）"));
+        return fail(QCoreApplication::translate(
+            "CommandLine", "コマンドがありません（preview、run、undo、repair-links）"));
     CommandLine line;
     const QString &command = arguments.first();
     if (command == u"--help" || command == u"-h" || command == u"help")
@@ -96,10 +96,16 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         line.command = CliCommand::Run;
     else if (command == u"undo")
         line.command = CliCommand::Undo;
+    else if (command == u"repair-links")
+        line.command = CliCommand::RepairLinks;
     else
-        return fail(QCoreApplication::translate("CommandLine",
-                                                "知らないコマンドです: %1（preview、run、undo）")
-                        .arg(command));
+        return fail(
+            QCoreApplication::translate(
+                "CommandLine", "知らないコマンドです: %1（preview、run、undo、repair-links）")
+                .arg(command));
+    // Undo and link repair take what the log holds: no rule, type or log choice.
+    const bool fromLog =
+        line.command == CliCommand::Undo || line.command == CliCommand::RepairLinks;
 
     // What stands before the next rule: its part, and how a --replace matches.
     RulePart part = RulePart::Name;
@@ -139,6 +145,9 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
             line.json = true;
             continue;
         }
+        if (fromLog)
+            return fail(QCoreApplication::translate("CommandLine", "%1 には %2 を付けられません")
+                            .arg(command, arg));
         if (arg == u"--no-log") {
             line.log = false;
             continue;
@@ -195,10 +204,6 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         if (!replaceOption.isEmpty() && arg != u"--replace")
             return fail(QCoreApplication::translate("CommandLine", "%1 は --replace の前に置きます")
                             .arg(replaceOption));
-        if (line.command == CliCommand::Undo)
-            return fail(
-                QCoreApplication::translate("CommandLine", "undo にはルールを付けられません: %1")
-                    .arg(arg));
         const RulePart chosen = part;
         part = RulePart::Name;
         partGiven = false;
@@ -295,11 +300,16 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
     if (!replaceOption.isEmpty())
         return fail(QCoreApplication::translate("CommandLine", "%1 の後に --replace がありません")
                         .arg(replaceOption));
-    if (folders.size() != 1)
-        return fail(folders.isEmpty()
-                        ? QCoreApplication::translate("CommandLine", "フォルダーがありません")
-                        : QCoreApplication::translate("CommandLine", "フォルダーは一つだけです: %1")
-                              .arg(folders.join(u' ')));
+    if (folders.isEmpty())
+        return fail(QCoreApplication::translate("CommandLine", "フォルダーがありません"));
+    if (line.command == CliCommand::RepairLinks) {
+        line.pages = folders.mid(1);
+        if (line.pages.isEmpty())
+            return fail(QCoreApplication::translate("CommandLine", "修正するページがありません"));
+    } else if (folders.size() != 1) {
+        return fail(QCoreApplication::translate("CommandLine", "フォルダーは一つだけです: %1")
+                        .arg(folders.join(u' ')));
+    }
     line.folder = folders.first();
 
     // The one counter: the list's first Number rule, or one that writes nothing but sets what
@@ -321,9 +331,6 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         number->width = width.value_or(number->width);
         number->order = order.value_or(number->order);
     }
-    if (line.command == CliCommand::Undo && !line.log)
-        return fail(
-            QCoreApplication::translate("CommandLine", "undo には --no-log を付けられません"));
     return {line, {}};
 }
 
@@ -346,6 +353,9 @@ QString usageText()
         "新しい名前と、実行で変えない行を理由とともに示します\n"
         "  torvane-cli run [ルール] フォルダー       名前を変えます（--no-log でログなし）\n"
         "  torvane-cli undo フォルダー               最後の RenameLog の名前の変更を戻します\n"
+        "  torvane-cli repair-links フォルダー ページ...\n"
+        "                                            最後の RenameLog でページのリンクを直します\n"
+        "                                            （元のページは ページ名BKR に残します）\n"
         "\n"
         "ルール（書いた順に）:\n"
         "  --type 種類            この種類のファイルだけ（既定: すべてのファイル）\n"
@@ -366,7 +376,11 @@ QString usageText()
         "\n"
         "  --json                 行ごとの結果を一つの JSON で\n"
         "\n"
-        "終了コード: 0 すべて済んだ、1 変えなかった・変えられなかった行がある、\n"
+        "run、undo、repair-links は Ctrl+C で止まります（済んだ分はログに残り、undo "
+        "で戻せます）。\n"
+        "\n"
+        "終了コード: 0 すべて済んだ、1 変えなかった・変えられなかった行かページがある\n"
+        "（Ctrl+C で止めたときも）、\n"
         "2 使い方か入力の誤り（何も変えていません）\n");
 }
 

@@ -15,12 +15,13 @@
 // folder. Reading them touches nothing but the presets named.
 namespace torvane {
 
-enum class CliCommand { Help, Preview, Run, Undo };
+enum class CliCommand { Help, Preview, Run, Undo, RepairLinks };
 
 struct CommandLine
 {
     CliCommand command = CliCommand::Help;
     QString folder;                     // as given
+    QStringList pages;                  // repair-links: the pages, as given
     QString type = QStringLiteral("*"); // an entry of the type list
     std::vector<ListRule> rules;        // in the order given, the counter options applied
     bool log = true;

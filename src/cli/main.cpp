@@ -1,4 +1,8 @@
 #include "cli/commandline.h"
+#include "linkrepair/logpairs.h"
+#include "linkrepair/siterepair.h"
+#include "platform/filesystem.h"
+#include "platform/terminal.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 #include "torvane_version.h"
@@ -11,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -18,6 +23,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +50,59 @@ int refuse(const QString &why)
     return badInput;
 }
 
+// What the core is told before each step of a run, an undo or a repair: stops once the user
+// pressed Ctrl+C, where Cancel would stop; on a terminal, the count on stderr for a long one.
+class Progress
+{
+    Q_DISABLE_COPY_MOVE(Progress)
+
+public:
+    explicit Progress(QString label) : m_label(std::move(label)), m_drawn(isTerminal(stderr))
+    {
+        catchInterrupt();
+        m_clock.start();
+    }
+    ~Progress() { clear(); }
+
+    std::function<bool(qint64, qint64)> callback()
+    {
+        return [this](qint64 done, qint64 total) {
+            return step(done, total);
+        };
+    }
+
+    // Takes the line away, before what the command prints next.
+    void clear()
+    {
+        if (m_width > 0)
+            std::fprintf(stderr, "\r%*s\r", m_width, "");
+        m_width = 0;
+    }
+
+private:
+    bool step(qint64 done, qint64 total)
+    {
+        if (interrupted())
+            return false;
+        // A quick command draws nothing; a long one a few times a second.
+        if (!m_drawn || m_clock.elapsed() < m_next)
+            return true;
+        m_next = m_clock.elapsed() + 200;
+        const QByteArray line =
+            (m_label + u' ' + QString::number(done) + u" / "_s + QString::number(total))
+                .toLocal8Bit();
+        std::fprintf(stderr, "\r%s", line.constData());
+        m_width = std::max(m_width, int(line.size()));
+        return true;
+    }
+
+    QString m_label;
+    bool m_drawn;
+    QElapsedTimer m_clock;
+    qint64 m_next = 500;
+    int m_width = 0;
+};
+
 // One row of what the command showed or did.
 struct Row
 {
@@ -51,6 +110,7 @@ struct Row
     QString newName;
     QString status; // for scripts: the same words in every language
     QString reason;
+    qint64 links = -1; // repair-links: the places repaired on the page
 };
 
 // Prints the rows, and the command's own message after them.
@@ -59,12 +119,19 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
 {
     if (line.json) {
         QJsonArray array;
-        for (const Row &row : rows)
-            array.append(QJsonObject{{u"current"_s, row.current},
-                                     {u"new"_s, row.newName},
-                                     {u"status"_s, row.status},
-                                     {u"reason"_s, row.reason}});
-        static const char *const commands[] = {"help", "preview", "run", "undo"};
+        for (const Row &row : rows) {
+            if (line.command == CliCommand::RepairLinks)
+                array.append(QJsonObject{{u"page"_s, row.current},
+                                         {u"links"_s, row.links},
+                                         {u"status"_s, row.status},
+                                         {u"reason"_s, row.reason}});
+            else
+                array.append(QJsonObject{{u"current"_s, row.current},
+                                         {u"new"_s, row.newName},
+                                         {u"status"_s, row.status},
+                                         {u"reason"_s, row.reason}});
+        }
+        static const char *const commands[] = {"help", "preview", "run", "undo", "repair-links"};
         QJsonObject document{{u"command"_s, QString::fromLatin1(commands[int(line.command)])},
                              {u"folder"_s, QDir::toNativeSeparators(folder)},
                              {u"rows"_s, array},
@@ -79,7 +146,7 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
     for (const Row &row : rows) {
         QString out = row.newName.isNull() ? row.current : row.current + u" -> "_s + row.newName;
         if (!row.reason.isEmpty())
-            out += u"  ["_s + row.reason + u']';
+            out += u"  ["_s + QString(row.reason).replace(u'\n', u' ') + u']';
         write(stdout, out);
     }
     write(stdout, message);
@@ -139,20 +206,23 @@ int previewOrRun(const CommandLine &line, const QString &folder)
         return status;
     }
 
-    const RenameRunResult result = runRenames(preview.listing.folder(), names, preview.rows, log,
-                                              {}, {cache, std::move(preview.conflicts)});
-    if (!result.started)
-        return refuse(Messages::renameRun(result));
-    if (result.stoppedBy && result.renamed.isEmpty())
+    Progress progress(QCoreApplication::translate("torvane-cli", "名前を変えています…"));
+    const RenameRunResult result =
+        runRenames(preview.listing.folder(), names, preview.rows, log, progress.callback(),
+                   {cache, std::move(preview.conflicts)});
+    progress.clear();
+    const bool stopped = result.stoppedBy && result.stoppedBy->result.code == ECANCELED;
+    if (!result.started || (result.stoppedBy && !stopped && result.renamed.isEmpty()))
         return refuse(Messages::renameRun(result));
     // What became of each row.
     const QSet<QString> renamed(result.renamed.cbegin(), result.renamed.cend());
     QHash<QString, FsResult> failed;
     for (const RenameFailure &failure : result.failures)
         failed.insert(failure.formerName, failure.result);
-    if (result.stoppedBy)
+    // Stopped by the user, the row it stopped at is one not reached.
+    if (result.stoppedBy && !stopped)
         failed.insert(result.stoppedBy->formerName, result.stoppedBy->result);
-    bool left = preview.marks.refused() > 0 || !failed.isEmpty();
+    bool left = preview.marks.refused() > 0 || !failed.isEmpty() || stopped;
     for (Row &row : rows) {
         if (renamed.contains(row.current)) {
             row.status = u"renamed"_s;
@@ -163,8 +233,9 @@ int previewOrRun(const CommandLine &line, const QString &folder)
             row.status = u"failed"_s;
             row.reason = Messages::reason(*failure);
         } else if (row.status == u"rename" || row.status == u"warning") {
-            // Not reached: the run stopped before it.
             row.status = u"not-done"_s;
+            row.reason = QCoreApplication::translate(
+                "torvane-cli", "ここに来る前に止めたので、名前はそのままです");
             left = true;
         }
     }
@@ -192,7 +263,10 @@ int undo(const CommandLine &line, const QString &folder)
         for (const IniPair &entry : log.entries())
             currentNames.insert(QFileInfo(entry.value).fileName(), QFileInfo(entry.key).fileName());
     }
-    const UndoResult result = undoLatestRun(logs.folder(), logs.names(), {}, cache);
+    Progress progress(QCoreApplication::translate("torvane-cli", "元に戻しています…"));
+    const UndoResult result =
+        undoLatestRun(logs.folder(), logs.names(), progress.callback(), cache);
+    progress.clear();
     if (result.status != UndoResult::Done)
         return refuse(Messages::undo(result));
     QList<Row> rows;
@@ -203,6 +277,64 @@ int undo(const CommandLine &line, const QString &folder)
                      Messages::reason(left.result)});
     const int status = result.left.isEmpty() ? allDone : someLeft;
     report(line, folder, rows, Messages::undo(result), result.log, status);
+    return status;
+}
+
+int repairLinks(const CommandLine &line, const QString &folder)
+{
+    // Every page is there before any is touched: a wrong path changes nothing.
+    QStringList pages;
+    for (const QString &given : line.pages) {
+        const QString page = QDir::cleanPath(QDir::current().absoluteFilePath(given));
+        if (!isOrdinaryFile(page))
+            return refuse(QCoreApplication::translate("torvane-cli", "ページがありません: %1")
+                              .arg(QDir::toNativeSeparators(page)));
+        pages.append(page);
+    }
+    // The folder and its logs as the link-repair window lists them.
+    const auto cache = std::make_shared<SnapshotCache>();
+    FolderListing files(u"*.*"_s, HiddenFiles::Include, {}, cache);
+    FolderListing logs(
+        u"rename*.log"_s, HiddenFiles::Exclude, [](QStringView name) { return isLogName(name); },
+        cache);
+    if (const FsResult opened = files.setFolder(folder); !opened)
+        return refuse(Messages::folderNotOpened(folder, opened));
+    if (const FsResult opened = logs.setFolder(folder); !opened)
+        return refuse(Messages::folderNotOpened(folder, opened));
+    if (logs.count() == 0)
+        return refuse(Messages::noRenameLog());
+    const LinkPairs pairs = pairsFromLatestLog(files.folder(), files.names(), logs.names());
+    if (!pairs.problem)
+        return refuse(Messages::logUnreadable(pairs.log, pairs.problem));
+
+    Progress progress(QCoreApplication::translate("torvane-cli", "リンクを直しています…"));
+    const SiteRepair repair =
+        fixPages(pages, pairs.currentPaths, pairs.formerNames, progress.callback());
+    progress.clear();
+    QList<Row> rows;
+    bool left = !repair.notReached.isEmpty();
+    for (const PageRepair &page : repair.pages) {
+        const QString path = QDir::toNativeSeparators(page.page);
+        if (page.result.ok()) {
+            QString said = Messages::repaired(page.result);
+            if (const QString out = Messages::linksLeftOut(page.result); !out.isEmpty())
+                said += u' ' + out;
+            rows.append({path, {}, u"repaired"_s, said, page.result.hits});
+        } else {
+            rows.append({path, {}, u"failed"_s, Messages::linkRepairFailure(page.result), 0});
+            left = true;
+        }
+    }
+    for (const QString &page : repair.notReached)
+        rows.append({QDir::toNativeSeparators(page),
+                     {},
+                     u"not-done"_s,
+                     QCoreApplication::translate("torvane-cli", "止めたので元のままです。"),
+                     0});
+    const int status = left ? someLeft : allDone;
+    // One page's row says it all; several get the sum.
+    report(line, folder, rows, rows.size() > 1 ? Messages::totalRepaired(repair) : QString(),
+           pairs.log, status);
     return status;
 }
 
@@ -237,5 +369,12 @@ int main(int argc, char *argv[])
     if (!QFileInfo(folder).isDir())
         return refuse(QCoreApplication::translate("torvane-cli", "フォルダーがありません: %1")
                           .arg(QDir::toNativeSeparators(folder)));
-    return line.command == CliCommand::Undo ? undo(line, folder) : previewOrRun(line, folder);
+    switch (line.command) {
+    case CliCommand::Undo:
+        return undo(line, folder);
+    case CliCommand::RepairLinks:
+        return repairLinks(line, folder);
+    default:
+        return previewOrRun(line, folder);
+    }
 }

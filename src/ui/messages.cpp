@@ -277,9 +277,14 @@ QString Messages::linkRepairFailure(const LinkRepairResult &result)
     return text;
 }
 
+QString Messages::totalRepaired(const SiteRepair &repair)
+{
+    return placesRepaired(repair.hits());
+}
+
 QString Messages::pagesRepaired(const SiteRepair &repair)
 {
-    QStringList sections{placesRepaired(repair.hits())};
+    QStringList sections{totalRepaired(repair)};
     if (!repair.notReached.isEmpty())
         sections.first() +=
             u'\n' +

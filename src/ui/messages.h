@@ -44,6 +44,8 @@ public:
     // A run over several pages: the places repaired on all of them, then the pages left as they
     // were and why, then each page's links its encoding kept from being repaired.
     static QString pagesRepaired(const SiteRepair &repair);
+    // Only the count of places repaired on every page.
+    static QString totalRepaired(const SiteRepair &repair);
     // The page box with several pages chosen.
     static QString chosenPages(const QStringList &pages);
 

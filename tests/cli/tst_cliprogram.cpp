@@ -4,7 +4,10 @@
 #include "support/privileges.h"
 #endif
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,11 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +83,9 @@ private Q_SLOTS:
     void badInputChangesNothing_data();
     void badInputChangesNothing();
     void unwritableFolderChangesNothing();
+    void interruptStopsTheRunAsCancelDoes();
+    void repairLinksFromTheLatestLog();
+    void repairLinksGoesOnPastAPageItCannotWrite();
     void presetOfTheWindowByName();
     void helpNamesTheRules();
 };
@@ -205,6 +216,11 @@ void TestCliProgram::badInputChangesNothing_data()
         << QStringList{u"run"_s, u"--number"_s, u"DIR/a.txt"_s} << QByteArray("a.txt");
     QTest::newRow("no command") << QStringList{u"DIR"_s} << QByteArray("DIR");
     QTest::newRow("undo without log") << QStringList{u"undo"_s, u"DIR"_s} << QByteArray();
+    QTest::newRow("repair-links without log")
+        << QStringList{u"repair-links"_s, u"DIR"_s, u"DIR/a.txt"_s} << QByteArray();
+    QTest::newRow("repair-links, a page missing")
+        << QStringList{u"repair-links"_s, u"DIR"_s, u"DIR/a.txt"_s, u"DIR/gone.htm"_s}
+        << QByteArray("gone.htm");
 }
 
 void TestCliProgram::badInputChangesNothing()
@@ -251,6 +267,137 @@ void TestCliProgram::unwritableFolderChangesNothing()
         QCOMPARE(dir.entries(), before);
     }
     QVERIFY(QFile::setPermissions(dir.path(), open));
+#endif
+}
+
+void TestCliProgram::interruptStopsTheRunAsCancelDoes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Ctrl+C as a signal: POSIX only");
+#else
+    // Enough files that the run is still going when the signal comes, once its log holds some.
+    constexpr int files = 60000;
+    TestDir dir;
+    for (int i = 0; i < files; ++i) {
+        QFile file(dir.filePath(u"f%1.txt"_s.arg(i, 5, 10, QChar(u'0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcess process;
+    process.start(QStringLiteral(TORVANE_CLI),
+                  {u"run"_s, u"--json"_s, u"--prefix"_s, u"x_"_s, dir.path()});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(dir.filePath(u"Rename.log"_s)).size() < 4096 && waited.elapsed() < 60'000)
+        QThread::usleep(200);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+
+    // What it says it did is what the folder holds.
+    QJsonObject document;
+    const auto rows = jsonRows(process.readAllStandardOutput(), &document);
+    QCOMPARE(rows.size(), files);
+    qsizetype renamed = 0;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        const QString &status = row.value().second;
+        QVERIFY2(status == u"renamed" || status == u"not-done", qPrintable(status));
+        renamed += status == u"renamed";
+        QCOMPARE(dir.exists(u"x_"_s + row.key()), status == u"renamed");
+    }
+    QVERIFY(renamed > 0);
+    QVERIFY2(renamed < files, "the run ended before the signal came");
+
+    // The log holds every rename done: undo takes the folder back whole.
+    const Outcome undone = cli({u"undo"_s, dir.path()});
+    QVERIFY2(undone.exit == 0, undone.err.constData());
+    const QStringList back = dir.entries();
+    QCOMPARE(back.size(), files);
+    QCOMPARE(back.first(), u"f00000.txt"_s);
+    QCOMPARE(back.last(), u"f%1.txt"_s.arg(files - 1));
+#endif
+}
+
+// A page linking the pictures a.jpg and b.jpg, after a run renamed a.jpg to x.jpg.
+static const QByteArray linkingPage = "<img src=\"a.jpg\">\n<a href=\"b.jpg\">b</a>\n";
+static const QByteArray repairedPage = "<img src=\"x.jpg\">\n<a href=\"b.jpg\">b</a>\n";
+
+void TestCliProgram::repairLinksFromTheLatestLog()
+{
+    TestDir dir;
+    dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
+    dir.createFile(u"index.html"_s, linkingPage);
+    dir.createFile(u"sub/more.htm"_s, linkingPage);
+    QCOMPARE(
+        cli({u"run"_s, u"--type"_s, u"jpg"_s, u"--replace"_s, u"a"_s, u"x"_s, dir.path()}).exit, 0);
+
+    // One page missing: no page is touched.
+    Outcome o = cli({u"repair-links"_s, dir.path(), dir.filePath(u"index.html"_s),
+                     dir.filePath(u"gone.html"_s)});
+    QCOMPARE(o.exit, 2);
+    QCOMPARE(dir.read(u"index.html"_s), linkingPage);
+    QVERIFY(!dir.exists(u"index.htmlBKR"_s));
+
+    o = cli({u"repair-links"_s, u"--json"_s, dir.path(), dir.filePath(u"index.html"_s),
+             dir.filePath(u"sub/more.htm"_s)});
+    QCOMPARE(o.exit, 0);
+    QCOMPARE(dir.read(u"index.html"_s), repairedPage);
+    QCOMPARE(dir.read(u"sub/more.htm"_s), repairedPage);
+    // The page as it was stays beside it, as the window keeps it.
+    QCOMPARE(dir.read(u"index.htmlBKR"_s), linkingPage);
+    QCOMPARE(dir.read(u"sub/more.htmBKR"_s), linkingPage);
+
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(o.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document[u"command"_s].toString(), u"repair-links"_s);
+    QVERIFY(document[u"log"_s].toString().endsWith(u"Rename.log"_s));
+    const QJsonArray rows = document[u"rows"_s].toArray();
+    QCOMPARE(rows.size(), 2);
+    const QJsonObject first = rows[0].toObject();
+    QCOMPARE(QDir::fromNativeSeparators(first[u"page"_s].toString()),
+             dir.filePath(u"index.html"_s));
+    QCOMPARE(first[u"status"_s].toString(), u"repaired"_s);
+    QCOMPARE(first[u"links"_s].toInt(), 1);
+}
+
+void TestCliProgram::repairLinksGoesOnPastAPageItCannotWrite()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Permission bits of a folder: POSIX only");
+#else
+    REQUIRE_UNPRIVILEGED_USER();
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (setpriv.isEmpty())
+        QSKIP("No setpriv to run the program as another user");
+    TestDir dir;
+    dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
+    dir.createFile(u"open/index.html"_s, linkingPage);
+    dir.createFile(u"locked/index.html"_s, linkingPage);
+    QCOMPARE(
+        cli({u"run"_s, u"--type"_s, u"jpg"_s, u"--replace"_s, u"a"_s, u"x"_s, dir.path()}).exit, 0);
+    dir.chownTo(unprivilegedUid, unprivilegedGid);
+    // No work file or backup can be made beside the locked page.
+    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ReadOwner | QFile::ExeOwner |
+                                                                 QFile::ReadOther |
+                                                                 QFile::ExeOther));
+    const QStringList nobody{setpriv, u"--reuid=%1"_s.arg(unprivilegedUid),
+                             u"--regid=%1"_s.arg(unprivilegedGid), u"--clear-groups"_s};
+    const Outcome o =
+        cli({u"repair-links"_s, u"--json"_s, dir.path(), dir.filePath(u"locked/index.html"_s),
+             dir.filePath(u"open/index.html"_s)},
+            nobody);
+    QCOMPARE(o.exit, 1);
+    QCOMPARE(dir.read(u"locked/index.html"_s), linkingPage);
+    QCOMPARE(dir.read(u"open/index.html"_s), repairedPage);
+    const QJsonArray rows = QJsonDocument::fromJson(o.out).object()[u"rows"_s].toArray();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].toObject()[u"status"_s].toString(), u"failed"_s);
+    QVERIFY(!rows[0].toObject()[u"reason"_s].toString().isEmpty());
+    QCOMPARE(rows[1].toObject()[u"status"_s].toString(), u"repaired"_s);
+    QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
 }
 

@@ -106,6 +106,12 @@ void TestCommandLine::badArguments_data()
         << QStringList{u"run"_s, u"--type"_s, u"a/b"_s, u"."_s} << u"a/b"_s;
     QTest::newRow("rules on undo")
         << QStringList{u"undo"_s, u"--number"_s, u"."_s} << u"--number"_s;
+    QTest::newRow("log choice on undo")
+        << QStringList{u"undo"_s, u"--no-log"_s, u"."_s} << u"--no-log"_s;
+    QTest::newRow("type on repair-links")
+        << QStringList{u"repair-links"_s, u"--type"_s, u"htm"_s, u"."_s, u"a.htm"_s} << u"--type"_s;
+    QTest::newRow("repair-links without a page")
+        << QStringList{u"repair-links"_s, u"."_s} << QString();
     QTest::newRow("missing preset")
         << QStringList{u"run"_s, u"--preset"_s, u"none"_s, u"."_s} << u"none"_s;
 }
@@ -129,27 +135,32 @@ void TestCommandLine::readsOptionsAndFolder_data()
     QTest::addColumn<bool>("log");
     QTest::addColumn<bool>("json");
     QTest::addColumn<int>("rules");
+    QTest::addColumn<QStringList>("pages");
 
     QTest::newRow("help") << QStringList{u"--help"_s} << int(CliCommand::Help) << QString()
-                          << u"*"_s << true << false << 0;
+                          << u"*"_s << true << false << 0 << QStringList{};
     QTest::newRow("help after options")
         << QStringList{u"run"_s, u"--json"_s, u"."_s, u"-h"_s} << int(CliCommand::Help) << QString()
-        << u"*"_s << true << true << 0;
+        << u"*"_s << true << true << 0 << QStringList{};
     QTest::newRow("preview, no rule")
         << QStringList{u"preview"_s, u"dir"_s} << int(CliCommand::Preview) << u"dir"_s << u"*"_s
-        << true << false << 0;
+        << true << false << 0 << QStringList{};
     QTest::newRow("run, options after folder")
         << QStringList{u"run"_s,    u"dir"_s, u"--no-log"_s, u"--json"_s,
                        u"--type"_s, u"jpg"_s, u"--number"_s}
-        << int(CliCommand::Run) << u"dir"_s << u"jpg"_s << false << true << 1;
+        << int(CliCommand::Run) << u"dir"_s << u"jpg"_s << false << true << 1 << QStringList{};
     QTest::newRow("folder after --")
         << QStringList{u"run"_s, u"--"_s, u"--odd"_s} << int(CliCommand::Run) << u"--odd"_s
-        << u"*"_s << true << false << 0;
+        << u"*"_s << true << false << 0 << QStringList{};
     QTest::newRow("new-ext is two rules")
         << QStringList{u"run"_s, u"--new-ext"_s, u"jpg"_s, u"d"_s} << int(CliCommand::Run) << u"d"_s
-        << u"*"_s << true << false << 2;
+        << u"*"_s << true << false << 2 << QStringList{};
     QTest::newRow("undo") << QStringList{u"undo"_s, u"--json"_s, u"d"_s} << int(CliCommand::Undo)
-                          << u"d"_s << u"*"_s << true << true << 0;
+                          << u"d"_s << u"*"_s << true << true << 0 << QStringList{};
+    QTest::newRow("repair-links, pages after the folder")
+        << QStringList{u"repair-links"_s, u"d"_s, u"a.htm"_s, u"--json"_s, u"b/c.html"_s}
+        << int(CliCommand::RepairLinks) << u"d"_s << u"*"_s << true << true << 0
+        << QStringList{u"a.htm"_s, u"b/c.html"_s};
 }
 
 void TestCommandLine::readsOptionsAndFolder()
@@ -161,6 +172,7 @@ void TestCommandLine::readsOptionsAndFolder()
     QFETCH(bool, log);
     QFETCH(bool, json);
     QFETCH(int, rules);
+    QFETCH(QStringList, pages);
     const CommandLineRead read = readCommandLine(arguments, noPreset);
     QVERIFY2(read.line, qPrintable(read.error));
     QCOMPARE(int(read.line->command), command);
@@ -169,6 +181,7 @@ void TestCommandLine::readsOptionsAndFolder()
     QCOMPARE(read.line->log, log);
     QCOMPARE(read.line->json, json);
     QCOMPARE(int(read.line->rules.size()), rules);
+    QCOMPARE(read.line->pages, pages);
 }
 
 void TestCommandLine::modifiersApplyToTheNextRule()

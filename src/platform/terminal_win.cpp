@@ -1,0 +1,39 @@
+#include "platform/terminal.h"
+
+#include <atomic>
+#include <io.h>
+#include <windows.h>
+
+namespace torvane {
+
+namespace {
+
+std::atomic<bool> interruptSeen{false};
+
+// Runs on a thread of its own, which the console starts for the event.
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    // A second one goes on to the default handler, which ends the program.
+    return interruptSeen.exchange(true) ? FALSE : TRUE;
+}
+
+} // namespace
+
+bool isTerminal(std::FILE *stream)
+{
+    return ::_isatty(::_fileno(stream)) != 0;
+}
+
+void catchInterrupt()
+{
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+bool interrupted()
+{
+    return interruptSeen.load();
+}
+
+} // namespace torvane
