@@ -2,6 +2,7 @@
 
 #include "ui/messages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QListView>
 #include <QStyle>
@@ -79,8 +80,9 @@ void PreviewModel::setMarks(const ConflictMarks &marks)
     }
     if (m_rows.isEmpty() || (!before && m_marked == 0))
         return;
-    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1),
-                       {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole});
+    Q_EMIT dataChanged(
+        index(0), index(int(m_rows.size()) - 1),
+        {Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 QColor PreviewModel::markColour(const QPalette &palette)
@@ -112,7 +114,8 @@ void PreviewModel::setName(int row, const QString &name, bool edited)
     m_rows[row].edited = edited;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed,
-                       {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, EditedRole});
+                       {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole,
+                        Qt::AccessibleDescriptionRole, EditedRole});
 }
 
 int PreviewModel::rowCount(const QModelIndex &parent) const
@@ -130,13 +133,17 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return row.newName;
-    case Qt::ToolTipRole: {
-        QString tip = row.newName;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        // A reader has the name already: its description is what the tool tip adds.
+        QStringList lines;
+        if (role == Qt::ToolTipRole)
+            lines.append(row.newName);
         if (row.edited)
-            tip += u'\n' + tr("手で付けた名前 (空にするとルールの名前に戻ります)");
+            lines.append(tr("手で付けた名前 (空にするとルールの名前に戻ります)"));
         if (reason != Conflict::None)
-            tip += u'\n' + Messages::conflict(row.mark);
-        return tip;
+            lines.append(Messages::conflict(row.mark));
+        return lines.join(u'\n');
     }
     case EditedRole:
         return row.edited;
@@ -206,6 +213,45 @@ QSize PreviewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     const QStyle *style = widget ? widget->style() : QApplication::style();
     size.setHeight(style->sizeFromContents(QStyle::CT_ItemViewItem, &plain, {}, widget).height());
     return size;
+}
+
+void announceRowChanges(QListView *view)
+{
+    QObject::connect(
+        view->model(), &QAbstractItemModel::dataChanged, view,
+        [view](const QModelIndex &first, const QModelIndex &last, const QList<int> &roles) {
+            if (!QAccessible::isActive())
+                return;
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+            QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+            if (!table)
+                return;
+            const auto cell = [&](int row) {
+                return table->cellAt(row, 0);
+            };
+            if (roles.contains(Qt::CheckStateRole)) {
+                QAccessible::State changed;
+                changed.checked = true;
+                for (int row = first.row(); row <= last.row(); ++row) {
+                    if (QAccessibleInterface *item = cell(row)) {
+                        QAccessibleStateChangeEvent event(item, changed);
+                        QAccessible::updateAccessibility(&event);
+                    }
+                }
+            }
+            if (roles.contains(Qt::AccessibleDescriptionRole)) {
+                // Every row's marks are made anew at once: a reader hears of the row it is on.
+                const int current = view->currentIndex().row();
+                const bool one = first.row() == last.row();
+                const int row = one ? first.row() : current;
+                if (row >= first.row() && row <= last.row()) {
+                    if (QAccessibleInterface *item = cell(row)) {
+                        QAccessibleEvent event(item, QAccessible::DescriptionChanged);
+                        QAccessible::updateAccessibility(&event);
+                    }
+                }
+            }
+        });
 }
 
 void pairRows(QListView *first, QListView *second)

@@ -91,6 +91,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
+// Tells assistive technology what a list with ticks and marks cannot show it otherwise: a tick
+// changed (a state change of its row), and a row's mark changed (its description), for the row
+// changed alone or else the row the reader is on.
+void announceRowChanges(QListView *view);
+
 // Keeps two lists whose rows belong together on the same row: a click or a mouse press on either
 // makes the other's row of that index current. Only the highlight moves, never a tick; setting a
 // row a list already shows starts nothing further.

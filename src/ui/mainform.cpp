@@ -484,6 +484,7 @@ void Mainform::wireEvents()
     connect(Command4, &QPushButton::clicked, this, &Mainform::browse);
 
     pairRows(File1, List1);
+    announceRowChanges(List1);
     connect(m_preview, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
                 if (roles.contains(Qt::CheckStateRole))
@@ -497,8 +498,15 @@ void Mainform::wireEvents()
     connect(NameList, &QAction::triggered, this, [this] { command([this] { namesFromList(); }); });
 
     connect(Combo1, &QComboBox::activated, this, &Mainform::applyFileType);
-    connect(m_nameRules, &QButtonGroup::idClicked, this, &Mainform::selectNameRule);
-    connect(m_extensionRules, &QButtonGroup::idClicked, this, &Mainform::getNfilename);
+    // Toggled, not clicked: the keyboard and a reader's Toggle action choose a rule too.
+    connect(m_nameRules, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            selectNameRule(id);
+    });
+    connect(m_extensionRules, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            getNfilename();
+    });
     connect(Text2, &QLineEdit::returnPressed, this, [this] { selectNameRule(OptionNO()); });
     connect(TopS, &QLineEdit::returnPressed, this, &Mainform::getNfilename);
 
