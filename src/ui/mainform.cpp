@@ -943,6 +943,10 @@ void Mainform::openLinkRepair()
     m_html->show();
     m_html->raise();
     m_html->activateWindow();
+    // The request is its activation: a desktop that will not move the focus on its own (Wayland)
+    // still gets the window's activation step, and where the focus does follow, that is no
+    // second activation.
+    ActivationTracker::instance().windowActivated(m_html);
 }
 
 QString Mainform::aboutCommandLine(const QString &executableName)

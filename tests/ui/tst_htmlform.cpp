@@ -46,6 +46,7 @@ private Q_SLOTS:
     void listsSelectTogether();
     void activation_data();
     void activation();
+    void reachedAgainFromTheMenuAsksOnce();
     void dialogFilterMatchesAnyCase();
     void captionsShowWhole();
     void controlsAreNamed();
@@ -478,6 +479,30 @@ void HtmlformTest::activation()
     // No log and no page: each activation says so once and asks for the page once.
     QCOMPARE(shell.openFileCalls.size(), dialogs);
     QCOMPARE(shell.messages.size(), dialogs);
+}
+
+void HtmlformTest::reachedAgainFromTheMenuAsksOnce()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    control<QLineEdit>(w, u"Text1"_s)->setText(dir.path());
+    w.setWorkingFolder();
+    // No page chosen (the dialog cancelled): each time the window is reached it asks again.
+    QPointer<Htmlform> html = openRepair(w);
+    QVERIFY(QTest::qWaitForWindowActive(html));
+    QTRY_COMPARE(shell.openFileCalls.size(), 1);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(openRepair(w), html.data());
+    QVERIFY(QTest::qWaitForWindowActive(html));
+    QTRY_COMPARE(shell.openFileCalls.size(), 2);
+    // The focus coming after the request is no second activation.
+    QTest::qWait(100);
+    QCOMPARE(shell.openFileCalls.size(), 2);
+    html->close();
 }
 
 void HtmlformTest::dialogFilterMatchesAnyCase()
