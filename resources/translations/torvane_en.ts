@@ -519,6 +519,14 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>空のリスト</source>
         <translation>Empty list</translation>
     </message>
+    <message>
+        <source>修正するページを選ぶ</source>
+        <translation>Choose the pages to repair</translation>
+    </message>
+    <message>
+        <source>名前を変えたファイルのフォルダーを選ぶ</source>
+        <translation>Choose the folder of the renamed files</translation>
+    </message>
 </context>
 <context>
     <name>torvane::Mainform</name>

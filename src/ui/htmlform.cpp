@@ -35,6 +35,21 @@ QLabel *boxedLabel(QWidget *parent, const QString &name, const QString &role, co
     return label;
 }
 
+// The button at the end of a box that opens its dialog.
+QPushButton *chooseButton(QWidget *parent, const QString &name, const QString &role,
+                          const QRect &place)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setText(u"..."_s);
+    button->setAccessibleName(role);
+    button->setToolTip(role);
+    button->setGeometry(place);
+    // Enter opens it as Space does.
+    button->setAutoDefault(true);
+    return button;
+}
+
 } // namespace
 
 const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
@@ -52,12 +67,20 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     Label2 = new QLabel(u"HtmlFile"_s, this);
     Label2->setObjectName(u"Label2"_s);
     Label2->setGeometry(twips(120, 120, 735, 255));
-    Label1 = boxedLabel(this, u"Label1"_s, tr("修正するページ"), twips(1200, 120, 6375, 255));
+    // Each box ends in a button that the keyboard reaches; a double-click on the box still works.
+    Label1 = boxedLabel(this, u"Label1"_s, tr("修正するページ"), twips(1200, 120, 6075, 255));
+    ChoosePage =
+        chooseButton(this, u"ChoosePage"_s, tr("修正するページを選ぶ"), twips(7305, 120, 270, 255));
+    Label2->setBuddy(ChoosePage);
     Label3 = new QLabel(u"RenameFiles"_s, this);
     Label3->setObjectName(u"Label3"_s);
     Label3->setGeometry(twips(120, 480, 1095, 255));
     Rfiles = boxedLabel(this, u"Rfiles"_s, tr("名前を変えたファイルのフォルダー"),
-                        twips(1200, 480, 6375, 255));
+                        twips(1200, 480, 6075, 255));
+    ChooseFolder =
+        chooseButton(this, u"ChooseFolder"_s, tr("名前を変えたファイルのフォルダーを選ぶ"),
+                     twips(7305, 480, 270, 255));
+    Label3->setBuddy(ChooseFolder);
     Label4 = new QLabel(tr("現在のファイル名"), this);
     Label4->setObjectName(u"Label4"_s);
     Label4->setGeometry(twips(120, 960, 1455, 255));
@@ -99,6 +122,8 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     Label1->installEventFilter(this);
     Rfiles->installEventFilter(this);
     pairRows(List1, List2);
+    connect(ChoosePage, &QPushButton::clicked, this, &Htmlform::pickHtmlFile);
+    connect(ChooseFolder, &QPushButton::clicked, this, &Htmlform::chooseFolder);
     connect(Command1, &QPushButton::clicked, this, &Htmlform::run);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(&ActivationTracker::instance(), &ActivationTracker::activated, this,

@@ -19,7 +19,9 @@ class NameListModel;
 //
 // Its controls, each found by its object name, the name the window's design gives it:
 //   Label2, Label1  the page's caption and the page box: double-click to choose pages
+//   ChoosePage      the button at the end of the page box, which chooses pages too
 //   Label3, Rfiles  the folder's caption and the folder box: double-click to choose one
+//   ChooseFolder    the button at the end of the folder box, which chooses one too
 //   Label4, List1   the heading and the list of the pairs' current full paths
 //   Label5, List2   the heading and the list of the pairs' former names
 //   dumlist         a list with no role, never shown
@@ -67,6 +69,8 @@ private:
     QLabel *Label1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Rfiles = nullptr;
+    QPushButton *ChoosePage = nullptr;
+    QPushButton *ChooseFolder = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
     QListView *List1 = nullptr;

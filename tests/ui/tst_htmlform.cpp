@@ -10,6 +10,7 @@
 #include "ui/workprogress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void dialogFilterMatchesAnyCase();
     void captionsShowWhole();
     void controlsAreNamed();
+    void keyboardAlone();
 };
 
 // A folder "pics" whose a.jpg and b.gif a logged run under the running number renamed, and a
@@ -528,12 +530,19 @@ void HtmlformTest::captionsShowWhole()
 void HtmlformTest::controlsAreNamed()
 {
     const QList<std::pair<QString, const char *>> controls{
-        {u"Label2"_s, "QLabel"},        {u"Label1"_s, "QLabel"},
-        {u"Label3"_s, "QLabel"},        {u"Rfiles"_s, "QLabel"},
-        {u"Label4"_s, "QLabel"},        {u"Label5"_s, "QLabel"},
-        {u"List1"_s, "QListView"},      {u"List2"_s, "QListView"},
-        {u"dumlist"_s, "QListWidget"},  {u"Command1"_s, "QPushButton"},
+        {u"Label2"_s, "QLabel"},
+        {u"Label1"_s, "QLabel"},
+        {u"Label3"_s, "QLabel"},
+        {u"Rfiles"_s, "QLabel"},
+        {u"Label4"_s, "QLabel"},
+        {u"Label5"_s, "QLabel"},
+        {u"List1"_s, "QListView"},
+        {u"List2"_s, "QListView"},
+        {u"dumlist"_s, "QListWidget"},
+        {u"Command1"_s, "QPushButton"},
         {u"Command2"_s, "QPushButton"},
+        {u"ChoosePage"_s, "QPushButton"},
+        {u"ChooseFolder"_s, "QPushButton"},
     };
     FakeShell shell;
     Htmlform html(shell);
@@ -545,6 +554,51 @@ void HtmlformTest::controlsAreNamed()
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QLabel>(html, u"Rfiles"_s))
                  ->text(QAccessible::Description),
              dir.path());
+}
+
+void HtmlformTest::keyboardAlone()
+{
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    renamePictures(dir, shell, w);
+    shell.openFileAnswer = dir.filePath(u"site/index.html"_s);
+    Htmlform *html = openRepair(w);
+    QVERIFY(QTest::qWaitForWindowActive(html));
+    QTRY_COMPARE(shell.openFileCalls.size(), 1);
+
+    // Tab goes through every control that acts, in the order they stand.
+    QStringList order;
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY(start);
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    } while (QApplication::focusWidget() != start && order.size() < 20);
+    order.removeLast();
+    order.prepend(start->objectName());
+    const QStringList expected{u"ChoosePage"_s, u"ChooseFolder"_s, u"List1"_s,
+                               u"List2"_s,      u"Command1"_s,     u"Command2"_s};
+    while (order.first() != expected.first())
+        order.append(order.takeFirst());
+    QCOMPARE(order, expected);
+
+    // Enter and Space open the dialogs the double-clicks open.
+    auto *choosePage = control<QPushButton>(*html, u"ChoosePage"_s);
+    choosePage->setFocus();
+    QTest::keyClick(choosePage, Qt::Key_Space);
+    QCOMPARE(shell.openFileCalls.size(), 2);
+    auto *chooseFolder = control<QPushButton>(*html, u"ChooseFolder"_s);
+    chooseFolder->setFocus();
+    QTest::keyClick(chooseFolder, Qt::Key_Return);
+    QCOMPARE(shell.folderTitles, QStringList{u"Select RenameFiles Directory"_s});
+
+    auto *run = control<QPushButton>(*html, u"Command1"_s);
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Space);
+    QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
+    QVERIFY(dir.read(u"site/index.html"_s).contains("00001.Jpg"));
+    html->close();
 }
 
 QTEST_MAIN(HtmlformTest)
