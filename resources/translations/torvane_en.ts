@@ -682,18 +682,6 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>Extension capital first</translation>
     </message>
     <message>
-        <source>ルール一覧</source>
-        <translation>Rule list</translation>
-    </message>
-    <message>
-        <source>名前をリストから読み込む...</source>
-        <translation>Names from a List...</translation>
-    </message>
-    <message>
-        <source>プリセット</source>
-        <translation>Presets</translation>
-    </message>
-    <message>
         <source>保存...</source>
         <translation>Save...</translation>
     </message>
@@ -844,6 +832,46 @@ Exit status: 0 all done, 1 some row or page was left or failed
 %2</source>
         <translation>Could not export to %1.
 %2</translation>
+    </message>
+    <message>
+        <source>Alt+D</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>Alt+T</source>
+        <translation>Alt+T</translation>
+    </message>
+    <message>
+        <source>Alt+N</source>
+        <translation>Alt+N</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <translation>Alt+B</translation>
+    </message>
+    <message>
+        <source>Alt+R</source>
+        <translation>Alt+R</translation>
+    </message>
+    <message>
+        <source>Alt+L</source>
+        <translation>Alt+L</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+X</translation>
+    </message>
+    <message>
+        <source>ルール一覧(&amp;L)</source>
+        <translation>Rule &amp;list</translation>
+    </message>
+    <message>
+        <source>名前をリストから読み込む(&amp;N)...</source>
+        <translation>&amp;Names from a List...</translation>
+    </message>
+    <message>
+        <source>プリセット(&amp;P)</source>
+        <translation>&amp;Presets</translation>
     </message>
 </context>
 <context>

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
 
@@ -132,6 +133,7 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     setFont(japaneseFont(9));
     buildControls();
     buildMenus();
+    buildKeyboard();
     // Below the fixed area, so that no control moves.
     m_statusLine = new QLabel(this);
     statusBar()->addWidget(m_statusLine, 1);
@@ -411,16 +413,57 @@ void Mainform::keepWindowSize()
     kept.setValue(u"rules"_s, Rules->isChecked());
 }
 
+void Mainform::buildKeyboard()
+{
+    // Labels hand their key to their box; the captions stay as they are, so the keys are
+    // shortcuts, told in the tool tips and to assistive tools.
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Combo1);
+    Label4->setBuddy(Text2);
+    TopL->setBuddy(TopS);
+    const auto focusKey = [this](QWidget *box, const QString &key) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, box,
+                [box] { box->setFocus(Qt::ShortcutFocusReason); });
+    };
+    focusKey(Text1, tr("Alt+D"));
+    focusKey(Combo1, tr("Alt+T"));
+    focusKey(List1, tr("Alt+N"));
+    const auto buttonKey = [](QPushButton *button, const QString &key) {
+        button->setShortcut(QKeySequence(key));
+        const QString name =
+            button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        button->setToolTip(name + u" ("_s + button->shortcut().toString(QKeySequence::NativeText) +
+                           u')');
+    };
+    buttonKey(Command4, tr("Alt+B"));
+    buttonKey(Command1, tr("Alt+R"));
+    buttonKey(Command3, tr("Alt+L"));
+    buttonKey(Command2, tr("Alt+X"));
+
+    // Tab goes down the columns as they stand: the folder, the files, the rules and the
+    // buttons, then the new names; the rule list comes after them.
+    QList<QWidget *> order{Command4, Text1, File1, Combo1};
+    for (QRadioButton *button : Option1)
+        order.append(button);
+    for (QRadioButton *button : Option2)
+        order.append(button);
+    order += {Text2, TopS, checkLog, Command3, Command1, Command2, List1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
 void Mainform::buildMenus()
 {
     // Each menu and item is named as its caption reads, but the menus File and Help.
+    // Their first letters are their access keys.
     const auto menu = [this](const QString &name, const QString &caption) {
-        QMenu *added = menuBar()->addMenu(caption);
+        QMenu *added = menuBar()->addMenu(u'&' + caption);
         added->setObjectName(name);
         return added;
     };
     const auto item = [](QMenu *into, const QString &caption) {
-        QAction *added = into->addAction(caption);
+        QAction *added = into->addAction(u'&' + caption);
         added->setObjectName(caption);
         return added;
     };
@@ -434,12 +477,12 @@ void Mainform::buildMenus()
     Html = item(option, u"Html"_s);
     Undo = item(option, u"Undo"_s);
     option->addSeparator();
-    Rules = option->addAction(tr("ルール一覧"));
+    Rules = option->addAction(tr("ルール一覧(&L)"));
     Rules->setObjectName(u"Rules"_s);
     Rules->setCheckable(true);
-    NameList = option->addAction(tr("名前をリストから読み込む..."));
+    NameList = option->addAction(tr("名前をリストから読み込む(&N)..."));
     NameList->setObjectName(u"NameList"_s);
-    QMenu *presets = option->addMenu(tr("プリセット"));
+    QMenu *presets = option->addMenu(tr("プリセット(&P)"));
     presets->setObjectName(u"Presets"_s);
     const auto presetItem = [presets](const QString &name, const QString &caption) {
         QAction *added = presets->addAction(caption);

@@ -138,6 +138,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildKeyboard();
     void wireEvents();
     // Shows a message unless there is nothing to tell.
     void tell(const QString &text);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void aboutAndHelp();
     void captionsShowWhole();
     void controlsAreNamed();
+    void keyboardAlone();
 
 private:
     std::unique_ptr<Mainform> showWindow(FakeShell &shell);
@@ -847,6 +848,57 @@ void MainformTest::controlsAreNamed()
     Mainform w(shell);
     const QStringList wrong = misnamedControls(w, controls);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
+}
+
+void MainformTest::keyboardAlone()
+{
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s});
+    FakeShell shell;
+    auto w = showWindow(shell);
+    QVERIFY(w);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : w.get(), key, modifiers);
+    };
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+
+    // The folder box by its key: the folder typed, Enter lists it.
+    press(Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(focused(), u"Text1"_s);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), dir.path());
+    press(Qt::Key_Return);
+    QCOMPARE(w->fileListing().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+
+    // The type box, then Tab to the rules: Space chooses the first, all upper case.
+    press(Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(focused(), u"Combo1"_s);
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), u"Option1_0"_s);
+    press(Qt::Key_Space);
+    QCOMPARE(previewNames(*w), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Jpg"_s}));
+
+    // The new names by their key: Down to the second row, Space unticks it.
+    press(Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(focused(), u"List1"_s);
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    QCOMPARE(ticks(*w), (QList<bool>{true, false, true}));
+
+    // Run by its key, Undo from the menu by its access keys.
+    press(Qt::Key_R, Qt::AltModifier);
+    // A button's key presses it as a click, which ends a moment later.
+    QTRY_COMPARE(dir.entries(), (QStringList{u"A.Txt"_s, u"C.Jpg"_s, u"Rename.log"_s, u"b.txt"_s}));
+    press(Qt::Key_O, Qt::AltModifier);
+    auto *optionMenu = control<QMenu>(*w, u"Option"_s);
+    QTRY_VERIFY(optionMenu->isVisible());
+    QTest::keyClick(optionMenu, Qt::Key_U);
+    QTRY_COMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
+    QCOMPARE(shell.messages, QStringList());
 }
 
 QTEST_MAIN(MainformTest)
