@@ -143,13 +143,21 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
         write(stdout, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)));
         return;
     }
+    // Written a piece at a time, not a line at a time: a hundred thousand rows are common.
+    QString out;
     for (const Row &row : rows) {
-        QString out = row.newName.isNull() ? row.current : row.current + u" -> "_s + row.newName;
+        out += row.current;
+        if (!row.newName.isNull())
+            out += u" -> "_s + row.newName;
         if (!row.reason.isEmpty())
             out += u"  ["_s + QString(row.reason).replace(u'\n', u' ') + u']';
-        write(stdout, out);
+        out += u'\n';
+        if (out.size() > 1 << 16) {
+            write(stdout, out);
+            out.clear();
+        }
     }
-    write(stdout, message);
+    write(stdout, out + message);
 }
 
 // The listing, preview and check of the folder, as the window makes them.
@@ -214,8 +222,17 @@ int previewOrRun(const CommandLine &line, const QString &folder)
     const bool stopped = result.stoppedBy && result.stoppedBy->result.code == ECANCELED;
     if (!result.started || (result.stoppedBy && !stopped && result.renamed.isEmpty()))
         return refuse(Messages::renameRun(result));
-    // What became of each row.
-    const QSet<QString> renamed(result.renamed.cbegin(), result.renamed.cend());
+    // What became of each row. Where the run renamed as many files as the rows it was to
+    // rename and nothing failed, those are the ones: no set of a hundred thousand names.
+    const auto toRename = [](const Row &row) {
+        return row.status == u"rename" || row.status == u"warning";
+    };
+    const bool allRenamed =
+        result.failures.isEmpty() && !result.stoppedBy &&
+        std::count_if(rows.cbegin(), rows.cend(), toRename) == result.renamed.size();
+    QSet<QString> renamed;
+    if (!allRenamed)
+        renamed = QSet<QString>(result.renamed.cbegin(), result.renamed.cend());
     QHash<QString, FsResult> failed;
     for (const RenameFailure &failure : result.failures)
         failed.insert(failure.formerName, failure.result);
@@ -224,7 +241,7 @@ int previewOrRun(const CommandLine &line, const QString &folder)
         failed.insert(result.stoppedBy->formerName, result.stoppedBy->result);
     bool left = preview.marks.refused() > 0 || !failed.isEmpty() || stopped;
     for (Row &row : rows) {
-        if (renamed.contains(row.current)) {
+        if (allRenamed ? toRename(row) : renamed.contains(row.current)) {
             row.status = u"renamed"_s;
         } else if (row.status == u"refused") {
             // The run tells these among its failures; the check says why.

@@ -58,12 +58,14 @@ bool listingOrder(const QString &a, const QString &b)
 
 void sortListing(QStringList &names)
 {
-    // Fold each name once. The first eight folded units are kept inline as two numbers, so most
-    // comparisons never touch the strings themselves. A name that folding leaves as it is (most
-    // are) is its own key: a million keys of their own would double the names' memory.
+    // Fold each name once. The first sixteen folded units are kept inline as four numbers, so
+    // most comparisons never touch the strings themselves, even among names that share a long
+    // start ("IMG_20241201_", "photo0000"). A name that folding leaves as it is (most are) is its
+    // own key: a million keys of their own would double the names' memory.
+    constexpr qsizetype headWords = 4;
     struct Keyed
     {
-        quint64 head[2];
+        quint64 head[headWords];
         QString folded; // null where the name is its own folded form
         qsizetype index;
     };
@@ -71,7 +73,7 @@ void sortListing(QStringList &names)
     keyed.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
-        Keyed entry{{0, 0}, QString(), i};
+        Keyed entry{{}, QString(), i};
         for (qsizetype j = 0; j < name.size(); ++j) {
             const char16_t unit = foldedUnit(name.at(j).unicode());
             if (unit != name.at(j).unicode() && entry.folded.isNull()) {
@@ -80,7 +82,7 @@ void sortListing(QStringList &names)
             }
             if (!entry.folded.isNull())
                 entry.folded[j] = QChar(unit);
-            if (j < 8)
+            if (j < headWords * 4)
                 entry.head[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
         }
         keyed.push_back(std::move(entry));
@@ -89,10 +91,10 @@ void sortListing(QStringList &names)
         return QStringView(k.folded.isNull() ? names.at(k.index) : k.folded);
     };
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
+        for (qsizetype w = 0; w < headWords; ++w) {
+            if (a.head[w] != b.head[w])
+                return a.head[w] < b.head[w];
+        }
         if (const int c = key(a).compare(key(b)); c != 0)
             return c < 0;
         return names.at(a.index) < names.at(b.index);

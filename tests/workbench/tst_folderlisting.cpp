@@ -6,6 +6,7 @@
 #include "workbench/namerules.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ class FolderListingTest : public QObject
 
 private Q_SLOTS:
     void ordersWithoutRegardToCase();
+    void sortAgreesWithTheOrderPastLongCommonStarts();
     void mainListingShowsHiddenFilesTypeListingDoesNot();
     void logListingTakesLogNamesOnly();
     void readsOnlyWhenToldTo();
@@ -58,6 +60,33 @@ void FolderListingTest::ordersWithoutRegardToCase()
     QVERIFY(listing.setFolder(dir.path()).ok());
     // Not numeric-aware: Rename10.log sorts between Rename1.log and Rename2.log.
     QCOMPARE(listing.names(), expected);
+}
+
+void FolderListingTest::sortAgreesWithTheOrderPastLongCommonStarts()
+{
+    // Names alike far past the sort's inline keys, differing only in case or in their tails.
+    QStringList names;
+    QRandomGenerator random(7);
+    const QStringList starts{u"IMG_20241201_12"_s,
+                             u"img_20241201_12"_s,
+                             u"photo0000"_s,
+                             u"Photo0000"_s,
+                             u"写真_2024_"_s,
+                             u"a"_s,
+                             QString()};
+    const QString tails = u"aAbB_.09é写"_s;
+    for (int i = 0; i < 3000; ++i) {
+        QString name = starts[random.bounded(int(starts.size()))];
+        for (int n = random.bounded(12); n > 0; --n)
+            name += tails[random.bounded(int(tails.size()))];
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    QStringList sorted = names;
+    sortListing(sorted);
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), listingOrder);
+    QCOMPARE(sorted, expected);
 }
 
 void FolderListingTest::mainListingShowsHiddenFilesTypeListingDoesNot()
