@@ -51,6 +51,18 @@ Outcome cli(const QStringList &arguments, const QStringList &runner = {})
     return outcome;
 }
 
+#ifndef Q_OS_WIN
+// What runs the program as the user nobody; empty where setpriv is missing.
+QStringList asNobody()
+{
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (setpriv.isEmpty())
+        return {};
+    return {setpriv, u"--reuid=%1"_s.arg(unprivilegedUid), u"--regid=%1"_s.arg(unprivilegedGid),
+            u"--clear-groups"_s};
+}
+#endif
+
 // The rows of a --json answer, by current name: new name and status.
 QHash<QString, QPair<QString, QString>> jsonRows(const QByteArray &json, QJsonObject *document)
 {
@@ -246,8 +258,8 @@ void TestCliProgram::unwritableFolderChangesNothing()
     QSKIP("Permission bits of a folder: POSIX only");
 #else
     REQUIRE_UNPRIVILEGED_USER();
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-    if (setpriv.isEmpty())
+    const QStringList nobody = asNobody();
+    if (nobody.isEmpty())
         QSKIP("No setpriv to run the program as another user");
     TestDir dir;
     dir.createNamed({u"a.txt"_s, u"b.txt"_s});
@@ -256,8 +268,6 @@ void TestCliProgram::unwritableFolderChangesNothing()
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
                                                   QFile::ReadGroup | QFile::ExeGroup |
                                                   QFile::ReadOther | QFile::ExeOther));
-    const QStringList nobody{setpriv, u"--reuid=%1"_s.arg(unprivilegedUid),
-                             u"--regid=%1"_s.arg(unprivilegedGid), u"--clear-groups"_s};
     for (const QStringList &arguments :
          {QStringList{u"run"_s, u"--number"_s, dir.path()},
           QStringList{u"run"_s, u"--no-log"_s, u"--number"_s, dir.path()}}) {
@@ -368,8 +378,8 @@ void TestCliProgram::repairLinksGoesOnPastAPageItCannotWrite()
     QSKIP("Permission bits of a folder: POSIX only");
 #else
     REQUIRE_UNPRIVILEGED_USER();
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-    if (setpriv.isEmpty())
+    const QStringList nobody = asNobody();
+    if (nobody.isEmpty())
         QSKIP("No setpriv to run the program as another user");
     TestDir dir;
     dir.createNamed({u"a.jpg"_s, u"b.jpg"_s});
@@ -382,8 +392,6 @@ void TestCliProgram::repairLinksGoesOnPastAPageItCannotWrite()
     QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_s), QFile::ReadOwner | QFile::ExeOwner |
                                                                  QFile::ReadOther |
                                                                  QFile::ExeOther));
-    const QStringList nobody{setpriv, u"--reuid=%1"_s.arg(unprivilegedUid),
-                             u"--regid=%1"_s.arg(unprivilegedGid), u"--clear-groups"_s};
     const Outcome o =
         cli({u"repair-links"_s, u"--json"_s, dir.path(), dir.filePath(u"locked/index.html"_s),
              dir.filePath(u"open/index.html"_s)},

@@ -43,6 +43,13 @@ void listen(QAccessibleEvent *event)
     heard.append(h);
 }
 
+// Whether a reader heard an event of `type` about the control or row named `name`.
+bool told(QAccessible::Event type, const QString &name)
+{
+    return std::any_of(heard.cbegin(), heard.cend(),
+                       [&](const Heard &h) { return h.type == type && h.name == name; });
+}
+
 void openFolder(Mainform &w, const QString &folder)
 {
     control<QLineEdit>(w, u"Text1"_s)->setText(folder);
@@ -132,10 +139,10 @@ void AccessibilityTest::tickChangeIsAStateChange()
     QVERIFY(!preview.isTicked(1));
 
     const QString row = preview.data(preview.index(1), Qt::DisplayRole).toString();
-    const bool told = std::any_of(heard.cbegin(), heard.cend(), [&](const Heard &h) {
+    const bool tickHeard = std::any_of(heard.cbegin(), heard.cend(), [&](const Heard &h) {
         return h.type == QAccessible::StateChanged && h.checkedChanged && h.name == row;
     });
-    QVERIFY2(told, qPrintable(u"no tick change heard for "_s + row));
+    QVERIFY2(tickHeard, qPrintable(u"no tick change heard for "_s + row));
     QCOMPARE(previewCell(w, 1)->state().checked, false);
     QCOMPARE(previewCell(w, 0)->state().checked, true);
 }
@@ -164,10 +171,6 @@ void AccessibilityTest::markReasonIsTheRowsDescription()
     heard.clear();
     QVERIFY(w.preview().setData(w.preview().index(0), Qt::Unchecked, Qt::CheckStateRole));
     QTRY_VERIFY(previewCell(w, 1)->text(QAccessible::Description).isEmpty());
-    const auto told = [&](QAccessible::Event type, const QString &name) {
-        return std::any_of(heard.cbegin(), heard.cend(),
-                           [&](const Heard &h) { return h.type == type && h.name == name; });
-    };
     QVERIFY(told(QAccessible::DescriptionChanged, previewCell(w, 1)->text(QAccessible::Name)));
     QVERIFY(w.statusText() != statusBefore);
     QVERIFY2(told(QAccessible::NameChanged, w.statusText()), qPrintable(w.statusText()));
