@@ -11,6 +11,8 @@
 #include "ui/placement.h"
 #include "ui/workprogress.h"
 
+#include <QAccessibleWidget>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -50,6 +52,15 @@ QPushButton *chooseButton(QWidget *parent, const QString &name, const QString &r
     return button;
 }
 
+// A window of its own, to assistive tools too: a plain widget would read as a filler.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(Htmlform::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 const QString Htmlform::pageFilter = u"HyperTextMarkup|*.htm;*.html;*.shtml"_s;
@@ -59,6 +70,8 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
       m_logListing(u"rename*.log"_s, HiddenFiles::Exclude,
                    [](QStringView name) { return isLogName(name); })
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Html Link"_s);
     setFont(japaneseFont(9));
@@ -134,7 +147,31 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
             });
 }
 
+// Marks a procedure of the window that may wait on a dialog. A reader's action can reach the
+// window's 終了 behind a message box; the window must outlive the procedure, so it closes after.
+struct Htmlform::Busy
+{
+    explicit Busy(Htmlform &owner) : form(owner) { ++form.m_busy; }
+    ~Busy()
+    {
+        if (--form.m_busy == 0 && form.m_closeWhenFree)
+            QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+    }
+    Q_DISABLE_COPY_MOVE(Busy)
+    Htmlform &form;
+};
+
 Htmlform::~Htmlform() = default;
+
+void Htmlform::closeEvent(QCloseEvent *event)
+{
+    if (m_busy > 0) {
+        m_closeWhenFree = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 const QStringList &Htmlform::currentPaths() const
 {
@@ -182,6 +219,7 @@ void Htmlform::folderChange()
 
 void Htmlform::GetFilenames()
 {
+    const Busy busy(*this);
     if (!m_listed || m_logListing.count() == 0)
         return;
     const LinkPairs pairs =
@@ -197,6 +235,7 @@ void Htmlform::GetFilenames()
 
 void Htmlform::chooseFolder()
 {
+    const Busy busy(*this);
     const QString folder = m_shell.pickFolder(this, u"Select RenameFiles Directory"_s);
     if (!folder.isEmpty())
         setFolderText(folder);
@@ -204,6 +243,7 @@ void Htmlform::chooseFolder()
 
 void Htmlform::pickHtmlFile()
 {
+    const Busy busy(*this);
     const QStringList chosen =
         m_shell.pickOpenFiles(this, m_folderListing.folder(), pageFilter, m_pages.value(0));
     if (!chosen.isEmpty())
@@ -216,6 +256,7 @@ void Htmlform::pickHtmlFile()
 
 void Htmlform::activation()
 {
+    const Busy busy(*this);
     if (!m_listed || m_logListing.count() == 0)
         m_shell.showMessage(this, Messages::noRenameLog());
     if (m_pages.isEmpty())
@@ -224,6 +265,7 @@ void Htmlform::activation()
 
 void Htmlform::run()
 {
+    const Busy busy(*this);
     if (m_pages.size() > 1) {
         const SiteRepair repair = withProgress(
             this, tr("ページのリンクを修正しています…"), [&](const PageProgress &progress) {

@@ -60,8 +60,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct Busy;
     void folderChange();
 
     // The controls, as listed above the class.
@@ -80,6 +82,8 @@ private:
     QPushButton *Command2 = nullptr;
 
     Shell &m_shell;
+    int m_busy = 0;               // procedures under way, each of which may wait on a dialog
+    bool m_closeWhenFree = false; // closed meanwhile: closes once they are done
     FolderListing m_folderListing;
     FolderListing m_logListing;
     bool m_listed = false;

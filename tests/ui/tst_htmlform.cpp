@@ -52,6 +52,7 @@ private Q_SLOTS:
     void captionsShowWhole();
     void controlsAreNamed();
     void keyboardAlone();
+    void closedWhileItsMessageIsOpen();
 };
 
 // A folder "pics" whose a.jpg and b.gif a logged run under the running number renamed, and a
@@ -548,6 +549,9 @@ void HtmlformTest::controlsAreNamed()
     Htmlform html(shell);
     QCOMPARE(misnamedControls(html, controls), QStringList());
 
+    // A window to assistive tools, not a part of one.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&html)->role(), QAccessible::Window);
+
     // The boxes tell their path besides what they hold.
     TestDir dir;
     html.setFolderText(dir.path());
@@ -599,6 +603,29 @@ void HtmlformTest::keyboardAlone()
     QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
     QVERIFY(dir.read(u"site/index.html"_s).contains("00001.Jpg"));
     html->close();
+}
+
+void HtmlformTest::closedWhileItsMessageIsOpen()
+{
+    // A reader's action presses 終了 while the window's own message is open: the message's loop
+    // would delete the window under the procedure that showed it.
+    TestDir dir;
+    FakeShell shell;
+    Mainform w(shell);
+    control<QLineEdit>(w, u"Text1"_s)->setText(dir.path());
+    w.setWorkingFolder();
+    QPointer<Htmlform> html;
+    bool aliveInMessage = false;
+    shell.onMessage = [&](const QString &) {
+        html->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveInMessage = !html.isNull();
+    };
+    html = openRepair(w);
+    QTRY_COMPARE(shell.messages.size(), 1);
+    QVERIFY(aliveInMessage);
+    // Closed once the procedure is done.
+    QTRY_VERIFY(html.isNull());
 }
 
 QTEST_MAIN(HtmlformTest)
