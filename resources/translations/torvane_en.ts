@@ -527,6 +527,14 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>名前を変えたファイルのフォルダーを選ぶ</source>
         <translation>Choose the folder of the renamed files</translation>
     </message>
+    <message>
+        <source>Alt+R</source>
+        <translation>Alt+R</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+X</translation>
+    </message>
 </context>
 <context>
     <name>torvane::Mainform</name>

@@ -131,6 +131,8 @@ Htmlform::Htmlform(Shell &shell, QWidget *parent)
     Command2 = new QPushButton(tr("終了"), this);
     Command2->setObjectName(u"Command2"_s);
     Command2->setGeometry(twips(6360, 3720, 1215, 375));
+    giveKey(Command1, tr("Alt+R"));
+    giveKey(Command2, tr("Alt+X"));
 
     Label1->installEventFilter(this);
     Rfiles->installEventFilter(this);

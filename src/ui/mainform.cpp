@@ -429,17 +429,10 @@ void Mainform::buildKeyboard()
     focusKey(Text1, tr("Alt+D"));
     focusKey(Combo1, tr("Alt+T"));
     focusKey(List1, tr("Alt+N"));
-    const auto buttonKey = [](QPushButton *button, const QString &key) {
-        button->setShortcut(QKeySequence(key));
-        const QString name =
-            button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
-        button->setToolTip(name + u" ("_s + button->shortcut().toString(QKeySequence::NativeText) +
-                           u')');
-    };
-    buttonKey(Command4, tr("Alt+B"));
-    buttonKey(Command1, tr("Alt+R"));
-    buttonKey(Command3, tr("Alt+L"));
-    buttonKey(Command2, tr("Alt+X"));
+    giveKey(Command4, tr("Alt+B"));
+    giveKey(Command1, tr("Alt+R"));
+    giveKey(Command3, tr("Alt+L"));
+    giveKey(Command2, tr("Alt+X"));
 
     // Tab goes down the columns as they stand: the folder, the files, the rules and the
     // buttons, then the new names; the rule list comes after them.

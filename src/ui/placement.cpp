@@ -1,7 +1,9 @@
 #include "placement.h"
 
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 
 namespace torvane {
@@ -28,6 +30,15 @@ void fitText(QLabel *label)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     if (font != label->font())
         label->setFont(font);
+}
+
+void giveKey(QPushButton *button, const QString &key)
+{
+    button->setShortcut(QKeySequence(key));
+    const QString name =
+        button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+    button->setToolTip(name + QStringLiteral(" (") +
+                       button->shortcut().toString(QKeySequence::NativeText) + u')');
 }
 
 } // namespace torvane

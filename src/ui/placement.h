@@ -4,6 +4,8 @@
 #include <QRect>
 
 class QLabel;
+class QPushButton;
+class QString;
 
 namespace torvane {
 
@@ -25,5 +27,9 @@ QFont japaneseFont(qreal points);
 // Makes the label's font smaller in quarter points, as far as needed, until its text fits the
 // label whole: its place is fixed, and the font here may be wider than the one it was made for.
 void fitText(QLabel *label);
+
+// Gives a button a key of its own. Captions stay as they are, so it is a shortcut, not an access
+// key in the caption; the tool tip, which a reader reads as the description, names it.
+void giveKey(QPushButton *button, const QString &key);
 
 } // namespace torvane

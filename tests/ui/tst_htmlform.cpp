@@ -597,10 +597,9 @@ void HtmlformTest::keyboardAlone()
     QTest::keyClick(chooseFolder, Qt::Key_Return);
     QCOMPARE(shell.folderTitles, QStringList{u"Select RenameFiles Directory"_s});
 
-    auto *run = control<QPushButton>(*html, u"Command1"_s);
-    run->setFocus();
-    QTest::keyClick(run, Qt::Key_Space);
-    QCOMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
+    // 実行 by its key, which presses it as a click a moment later.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(shell.messages, QStringList{u"2ヶ所修正しました。"_s});
     QVERIFY(dir.read(u"site/index.html"_s).contains("00001.Jpg"));
     html->close();
 }
