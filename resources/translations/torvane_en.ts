@@ -431,6 +431,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>ファイル名に使えない名前です（空、「\ / : * ? &quot; &lt; &gt; |」、末尾の「.」や空白、CON など）</source>
         <translation>not a name a file can have (empty, “\ / : * ? &quot; &lt; &gt; |”, a “.” or blank at the end, CON and the like)</translation>
     </message>
+    <message>
+        <source>名前に UTF-8 でないバイトがあります（\xE9 のように表示）。名前はそのバイトのまま変更、記録、取り消しができます</source>
+        <translation>The name holds bytes that are not UTF-8 (shown as \xE9 and the like). It is renamed, logged and undone with those very bytes</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>

@@ -3,6 +3,7 @@
 #include "linkrepair/siterepair.h"
 #include "platform/filesystem.h"
 #include "platform/terminal.h"
+#include "platform/textcodec.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 #include "torvane_version.h"
@@ -126,8 +127,8 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
                                          {u"status"_s, row.status},
                                          {u"reason"_s, row.reason}});
             else
-                array.append(QJsonObject{{u"current"_s, row.current},
-                                         {u"new"_s, row.newName},
+                array.append(QJsonObject{{u"current"_s, showKeptBytes(row.current)},
+                                         {u"new"_s, showKeptBytes(row.newName)},
                                          {u"status"_s, row.status},
                                          {u"reason"_s, row.reason}});
         }
@@ -146,9 +147,10 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
     // Written a piece at a time, not a line at a time: a hundred thousand rows are common.
     QString out;
     for (const Row &row : rows) {
-        out += row.current;
+        // Bytes of a name that are not UTF-8 are shown as the window shows them ("\\xE9").
+        out += showKeptBytes(row.current);
         if (!row.newName.isNull())
-            out += u" -> "_s + row.newName;
+            out += u" -> "_s + showKeptBytes(row.newName);
         if (!row.reason.isEmpty())
             out += u"  ["_s + QString(row.reason).replace(u'\n', u' ') + u']';
         out += u'\n';

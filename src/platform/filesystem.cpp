@@ -41,16 +41,6 @@ FsResult FsResult::fromErrno(int code)
     }
 }
 
-QByteArray encodeFileName(const QString &name)
-{
-    return QFile::encodeName(name);
-}
-
-QString decodeFileName(const QByteArray &bytes)
-{
-    return QFile::decodeName(bytes);
-}
-
 QString joinPath(const QString &folder, QStringView name)
 {
     return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);

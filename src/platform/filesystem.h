@@ -51,10 +51,9 @@ enum class HiddenFiles { Include, Exclude };
 struct [[nodiscard]] FolderSearch
 {
     FsResult result;
-    QStringList names; // bare names, in the order the file system returned them
-    // Names whose bytes do not survive the round trip through the system codec; they cannot be
-    // addressed by name and are left out of `names`.
-    qsizetype undecodable = 0;
+    // Bare names, in the order the file system returned them; bytes of a name that are not
+    // UTF-8 are kept as they are (decodeUtf8KeepingBytes).
+    QStringList names;
     // With EntryKinds::Files: the matching entries left out for not being files (folders, links
     // to them, dangling links), which still hold their names.
     QStringList others;

@@ -1,5 +1,7 @@
 #include "filesystem.h"
 
+#include "platform/textcodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,21 +162,23 @@ FsResult caseOnlyRename(const QString &from, const QString &to)
     return FsResult::success();
 }
 
-bool isAscii(const char *s)
+} // namespace
+
+// Qt reads and writes names as UTF-8 whatever the locale; names that are not valid UTF-8 keep
+// their bytes, so every entry can be listed, renamed and logged by its exact name.
+QByteArray encodeFileName(const QString &name)
 {
-    for (; *s; ++s) {
-        if (static_cast<unsigned char>(*s) >= 0x80)
-            return false;
-    }
-    return true;
+    return encodeUtf8KeepingBytes(name);
 }
 
-} // namespace
+QString decodeFileName(const QByteArray &bytes)
+{
+    return decodeUtf8KeepingBytes(bytes);
+}
 
 bool fileNamesAreUtf8()
 {
-    static const bool utf8 = encodeFileName(u"\u00e9\u5199"_s) == "\xc3\xa9\xe5\x86\x99";
-    return utf8;
+    return true;
 }
 
 bool refusesPrintableNames()
@@ -243,14 +247,7 @@ FolderSearch searchFolder(const QString &folder, const QString &pattern, HiddenF
                 regular = ::fstatat(fd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
             }
         }
-        const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
-        QString name = decodeFileName(bytes);
-        if (!isAscii(raw) && encodeFileName(name) != bytes) {
-            // A name no text can address is no name another one could take.
-            if (regular)
-                ++out.undecodable;
-            continue;
-        }
+        QString name = decodeUtf8KeepingBytes(QByteArrayView(raw));
         if (wildcardMatch(pattern, name))
             (regular ? out.names : out.others).append(std::move(name));
     }
@@ -365,16 +362,12 @@ bool isValidFileName(QStringView name)
             return false;
         ascii = ascii && c.unicode() < 0x80;
     }
-    // Every encoding of file names holds ASCII as it is, and UTF-8 every text without a lone
-    // surrogate; a preview checks every name of a folder.
-    if (ascii)
+    // UTF-8 holds every text without a lone surrogate; a preview checks every name of a folder.
+    if (ascii || name.isValidUtf16())
         return true;
-    // A byte-order mark in front may be taken off when decoded: the round trip tells.
-    if (fileNamesAreUtf8() && name.front().unicode() != 0xFEFF)
-        return name.isValidUtf16();
-    // A name the file system's encoding cannot hold would be written as something else.
-    const QString text = name.toString();
-    return decodeFileName(encodeFileName(text)) == text;
+    // Kept bytes are a name when they read back as themselves: two side by side may make a
+    // character instead, which would be another name.
+    return decodeUtf8KeepingBytes(encodeUtf8KeepingBytes(name)) == name;
 }
 
 FolderNaming folderNaming(const QString &folder, const QStringList &entryNames)

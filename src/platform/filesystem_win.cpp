@@ -197,6 +197,16 @@ bool isDeviceName(QStringView name)
 
 } // namespace
 
+QByteArray encodeFileName(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+QString decodeFileName(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes);
+}
+
 bool fileNamesAreUtf8()
 {
     // Names are UTF-16 here, which holds every text; their bytes, where asked, are UTF-8.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace torvane {
 
 namespace {
@@ -39,7 +41,133 @@ int wideUnitSize(const QByteArray &name)
     return 0;
 }
 
+// The length of the valid UTF-8 sequence at the start of `s` (of `n` bytes), or 0: no overlong
+// form, no surrogate, nothing past U+10FFFF.
+int utf8SequenceLength(const uchar *s, qsizetype n)
+{
+    const uchar lead = s[0];
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || s[1] < low || s[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (s[i] < 0x80 || s[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
 } // namespace
+
+QString decodeUtf8KeepingBytes(QByteArrayView bytes)
+{
+    // Nearly every name is valid UTF-8; Qt's decoder is the fast way for those, but it drops a
+    // byte-order mark in front, which is part of a name.
+    if (bytes.isValidUtf8() && !bytes.startsWith("\xef\xbb\xbf"))
+        return QString::fromUtf8(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            text.append(QLatin1Char(char(s[i++])));
+            continue;
+        }
+        const int length = utf8SequenceLength(s + i, n - i);
+        if (length == 0) {
+            text.append(QChar(char16_t(0xDC00 + s[i++])));
+            continue;
+        }
+        char32_t code = s[i] & (0xFF >> (length + 1));
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (s[i + k] & 0x3F);
+        text.append(QStringView(QChar::fromUcs4(code)));
+        i += length;
+    }
+    return text;
+}
+
+QByteArray encodeUtf8KeepingBytes(QStringView text)
+{
+    if (!holdsKeptBytes(text))
+        return text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(text.size() * 3);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int byte = keptByte(text[i].unicode());
+        if (byte < 0 || !isLoneSurrogate(text, i))
+            continue;
+        bytes += text.sliced(start, i - start).toUtf8();
+        bytes += char(byte);
+        start = i + 1;
+    }
+    bytes += text.sliced(start).toUtf8();
+    return bytes;
+}
+
+int keptByte(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF ? int(unit - 0xDC00) : -1;
+}
+
+bool holdsKeptBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (keptByte(text[i].unicode()) >= 0 && isLoneSurrogate(text, i))
+            return true;
+    }
+    return false;
+}
+
+QString showKeptBytes(const QString &text)
+{
+    if (text.isValidUtf16())
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLoneSurrogate(text, i)) {
+            shown.append(text[i]);
+            continue;
+        }
+        const char16_t unit = text[i].unicode();
+        if (const int byte = keptByte(unit); byte >= 0)
+            shown += u"\\x"_s + QString::number(byte, 16).toUpper();
+        else
+            shown += u"\\u"_s + QString::number(unit, 16).toUpper();
+    }
+    return shown;
+}
 
 TextCodec TextCodec::system()
 {
@@ -69,8 +197,17 @@ std::optional<TextCodec> TextCodec::forName(const QByteArray &name)
     return TextCodec(platform, false, converterSwapsPcControls(platform));
 }
 
+TextCodec TextCodec::keepingBytes() const
+{
+    TextCodec codec = *this;
+    codec.m_keepBytes = m_utf8;
+    return codec;
+}
+
 std::optional<QString> TextCodec::decode(QByteArrayView bytes) const
 {
+    if (m_keepBytes)
+        return decodeUtf8KeepingBytes(bytes);
     if (m_utf8) {
         QStringDecoder decoder(QStringConverter::Utf8, strictFlags);
         QString text = decoder(bytes);
@@ -92,6 +229,14 @@ std::optional<QString> TextCodec::decode(QByteArrayView bytes) const
 
 std::optional<QByteArray> TextCodec::encode(QStringView text) const
 {
+    if (m_keepBytes && !text.isValidUtf16()) {
+        // Kept bytes that would read back as something else (two that make a character when
+        // put side by side) are no text this codec holds.
+        QByteArray bytes = encodeUtf8KeepingBytes(text);
+        if (decodeUtf8KeepingBytes(bytes) != text)
+            return std::nullopt;
+        return bytes;
+    }
     if (m_utf8) {
         QStringEncoder encoder(QStringConverter::Utf8, strictFlags);
         QByteArray bytes = encoder(text);
@@ -119,7 +264,7 @@ std::optional<QByteArray> TextCodec::encode(QStringView text) const
 
 bool TextCodec::canEncode(QStringView text) const
 {
-    if (m_utf8)
+    if (m_utf8 && (!m_keepBytes || text.isValidUtf16()))
         return text.isValidUtf16();
     const bool printableAscii = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7F;

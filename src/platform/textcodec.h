@@ -7,6 +7,21 @@
 
 namespace torvane {
 
+// Text that must come back as the very bytes it was read from (file names, rename logs) but need
+// not be valid UTF-8: each byte outside a valid UTF-8 sequence is kept as the lone surrogate
+// U+DC80..U+DCFF of its value, which valid UTF-8 never decodes to, and is written back as that
+// byte.
+QString decodeUtf8KeepingBytes(QByteArrayView bytes);
+// The bytes such text was read from. Other lone surrogates, which no reading makes, are written
+// as U+FFFD is.
+QByteArray encodeUtf8KeepingBytes(QStringView text);
+// Whether the text holds a kept byte.
+bool holdsKeptBytes(QStringView text);
+// The kept byte a unit stands for, or -1.
+int keptByte(char16_t unit);
+// The text for people: each kept byte as "\xE9", any other lone surrogate as "\uD800".
+QString showKeptBytes(const QString &text);
+
 // A character encoding for text files: the system's (the locale's code set on Linux, the ANSI
 // code page on Windows) or one named by a file, such as Shift_JIS. Conversions are strict: bytes
 // that are not valid, or characters the encoding cannot hold, give no result instead of
@@ -23,6 +38,9 @@ public:
     // The canonical name, upper case ("UTF-8", "SHIFT_JIS", ...).
     QByteArray name() const { return m_name; }
     bool isUtf8() const { return m_utf8; }
+    // The same codec, where it is UTF-8, reading and writing bytes outside valid UTF-8 as they
+    // are (decodeUtf8KeepingBytes): for text made of file names.
+    TextCodec keepingBytes() const;
 
     std::optional<QString> decode(QByteArrayView bytes) const;
     std::optional<QByteArray> encode(QStringView text) const;
@@ -49,6 +67,7 @@ private:
     QByteArray m_name;
     bool m_utf8 = false;
     bool m_pcControls = false; // the converter swaps three control codes; see textcodec_posix.cpp
+    bool m_keepBytes = false;
 };
 
 } // namespace torvane

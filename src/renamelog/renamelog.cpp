@@ -10,7 +10,8 @@ namespace {
 
 const TextCodec &logCodec()
 {
-    static const TextCodec codec = TextCodec::system();
+    // Names that are not UTF-8 go into the log as the bytes they are, and come back so.
+    static const TextCodec codec = TextCodec::system().keepingBytes();
     return codec;
 }
 

@@ -1,5 +1,6 @@
 #include "listmodels.h"
 
+#include "platform/textcodec.h"
 #include "ui/messages.h"
 
 #include <QAccessible>
@@ -25,9 +26,25 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_names.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return m_names.at(index.row());
-    return {};
+    const QString &name = m_names.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return showKeptBytes(name);
+    case Qt::ToolTipRole:
+        if (holdsKeptBytes(name))
+            return QString(showKeptBytes(name) + u'\n' + Messages::keptBytes());
+        return name;
+    case Qt::AccessibleDescriptionRole:
+        return holdsKeptBytes(name) ? Messages::keptBytes() : QString();
+    case Qt::DecorationRole:
+        if (!holdsKeptBytes(name))
+            return {};
+        if (m_markIcon.isNull())
+            m_markIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return m_markIcon;
+    default:
+        return {};
+    }
 }
 
 void PreviewModel::setRows(QList<PreviewRow> rows)
@@ -132,17 +149,19 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return row.newName;
+        return showKeptBytes(row.newName);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // A reader has the name already: its description is what the tool tip adds.
         QStringList lines;
         if (role == Qt::ToolTipRole)
-            lines.append(row.newName);
+            lines.append(showKeptBytes(row.newName));
         if (row.edited)
             lines.append(tr("手で付けた名前 (空にするとルールの名前に戻ります)"));
         if (reason != Conflict::None)
             lines.append(Messages::conflict(row.mark));
+        if (holdsKeptBytes(row.newName))
+            lines.append(Messages::keptBytes());
         return lines.join(u'\n');
     }
     case EditedRole:
@@ -175,8 +194,12 @@ bool PreviewModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!index.isValid() || index.row() >= m_rows.size())
         return false;
     if (role == Qt::EditRole) {
+        // A name left as shown keeps its bytes: "\\xE9" typed is those four characters.
+        const QString typed = value.toString();
+        if (typed == showKeptBytes(m_rows.at(index.row()).newName))
+            return true;
         // The window decides what a typed name does to the rows: it remakes them.
-        Q_EMIT nameEdited(index.row(), value.toString());
+        Q_EMIT nameEdited(index.row(), typed);
         return true;
     }
     if (role != Qt::CheckStateRole)

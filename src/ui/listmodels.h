@@ -13,8 +13,8 @@ class QListView;
 
 namespace torvane {
 
-// The rows of a file list: a list of names shown as they are. Replacing the names is one reset,
-// so a folder of 100,000 files fills at once.
+// The rows of a file list: a list of names shown as they are, bytes that are not UTF-8 marked and
+// shown as "\\xE9". Replacing the names is one reset, so a folder of 100,000 files fills at once.
 class NameListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ public:
 
 private:
     QStringList m_names;
+    mutable QIcon m_markIcon;
 };
 
 // The preview: one row per listed file, its new name with its tick and its mark, kept whole as

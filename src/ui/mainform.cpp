@@ -193,6 +193,9 @@ void Mainform::buildControls()
     File1->viewport()->setAcceptDrops(true);
     m_files = new NameListModel(this);
     File1->setModel(m_files);
+    // A name marked for its bytes keeps the row as high as the preview's beside it.
+    File1->setIconSize(QSize(File1->fontMetrics().ascent(), File1->fontMetrics().ascent()));
+    File1->setItemDelegate(new PreviewDelegate(File1));
 
     Label2 = new QLabel(tr("ファイルの種類"), area);
     Label2->setObjectName(u"Label2"_s);

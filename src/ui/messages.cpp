@@ -3,6 +3,7 @@
 #include "linkrepair/linkrewriter.h"
 #include "linkrepair/siterepair.h"
 #include "platform/filesystem.h"
+#include "platform/textcodec.h"
 #include "workbench/conflicts.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
@@ -86,15 +87,15 @@ QString Messages::renameRun(const RenameRunResult &result)
     QStringList lines;
     const qsizetype count = result.failures.size();
     for (qsizetype i = 0; i < count && i < listedLines; ++i)
-        lines.append(notRenamed(result.failures[i].formerName));
+        lines.append(notRenamed(showKeptBytes(result.failures[i].formerName)));
     if (count > listedLines)
         lines.append(
             tr("ほかに %1 個のファイルの名前を変えられませんでした。").arg(count - listedLines));
     if (result.stoppedBy && result.stoppedBy->result.code == ECANCELED) {
         lines.append(tr("名前の変更を取り消しました。%1 から後のファイルはそのままです。")
-                         .arg(result.stoppedBy->formerName));
+                         .arg(showKeptBytes(result.stoppedBy->formerName)));
     } else if (result.stoppedBy) {
-        lines.append(notRenamed(result.stoppedBy->formerName));
+        lines.append(notRenamed(showKeptBytes(result.stoppedBy->formerName)));
         lines.append(tr("名前の変更をここで止めました（%1）。これより後のファイルはそのままです。")
                          .arg(reason(result.stoppedBy->result)));
     }
@@ -137,6 +138,13 @@ QString Messages::conflict(const RowConflict &conflict)
     return {};
 }
 
+QString Messages::keptBytes()
+{
+    return tr("名前に UTF-8 でないバイトがあります（\\xE9 "
+              "のように表示）。名前はそのバイトのまま変更、記録、"
+              "取り消しができます");
+}
+
 QString Messages::conflictCount(qsizetype rows)
 {
     if (rows == 0)
@@ -172,10 +180,12 @@ QString Messages::undo(const UndoResult &result)
         if (left.name.isEmpty())
             lines.append(tr("読めない記録があります（%1）。").arg(reason(left.result)));
         else if (left.formerPath.isEmpty())
-            lines.append(tr("%1 の記録を読めません（%2）。").arg(left.name, reason(left.result)));
+            lines.append(tr("%1 の記録を読めません（%2）。")
+                             .arg(showKeptBytes(left.name), reason(left.result)));
         else
             lines.append(tr("%1 を %2 に戻せません（%3）。")
-                             .arg(left.name, left.formerPath, reason(left.result)));
+                             .arg(showKeptBytes(left.name), showKeptBytes(left.formerPath),
+                                  reason(left.result)));
     }
     if (count > listedLines)
         lines.append(tr("ほかに %1 個のファイルを戻せませんでした。").arg(count - listedLines));
@@ -192,7 +202,8 @@ QString Messages::logDeletion(const LogDeletion &result)
 {
     QStringList lines;
     for (const UndoLeft &failed : result.failed)
-        lines.append(tr("%1 を削除できません（%2）。").arg(failed.name, reason(failed.result)));
+        lines.append(tr("%1 を削除できません（%2）。")
+                         .arg(showKeptBytes(failed.name), reason(failed.result)));
     return lines.join(u'\n');
 }
 
@@ -230,7 +241,7 @@ QString Messages::linksLeftOut(const LinkRepairResult &result)
     if (!result.unwritableNames.isEmpty())
         lines.append(tr("ページの文字コード (%1) で書けない名前は置き換えていません: ")
                          .arg(QString::fromLatin1(result.encoding)) +
-                     result.unwritableNames.join(u", "));
+                     showKeptBytes(result.unwritableNames.join(u", ")));
     return lines.join(u'\n');
 }
 

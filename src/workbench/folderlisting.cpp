@@ -22,7 +22,6 @@ std::shared_ptr<const FolderSnapshot> readSnapshot(const QString &folder, FsResu
     sortListing(search.names);
     snapshot->naming = folderNaming(folder, search.names);
     snapshot->names = std::move(search.names);
-    snapshot->undecodable = search.undecodable;
     snapshot->others = std::move(search.others);
     snapshot->hidden = std::move(search.hidden);
     return snapshot;
@@ -191,10 +190,8 @@ void FolderListing::take(const std::shared_ptr<const FolderSnapshot> &snapshot)
     m_snapshot = snapshot;
     if (!snapshot) {
         m_names.clear();
-        m_undecodable = 0;
         return;
     }
-    m_undecodable = snapshot->undecodable;
     const bool everything =
         (m_pattern == u"*" || m_pattern == u"*.*") && m_hidden == HiddenFiles::Include && !m_extra;
     if (everything) {

@@ -16,8 +16,7 @@ struct FolderSnapshot
     QString folder;
     FolderStamp stamp;
     qint64 readStartNs = 0;
-    QStringList names; // sorted by listingOrder
-    qsizetype undecodable = 0;
+    QStringList names;    // sorted by listingOrder
     QStringList others;   // entries that are not files (folders, dangling links), unsorted
     QSet<QString> hidden; // entries the file system marks hidden (Windows), besides dot-names
     FolderNaming naming;
@@ -89,8 +88,6 @@ public:
     const QStringList &names() const { return m_names; }
     qsizetype count() const { return m_names.size(); }
     const QString &name(qsizetype index) const { return m_names.at(index); }
-    // Names of the folder that could not be listed because they are not valid text.
-    qsizetype undecodable() const { return m_undecodable; }
     // The whole reading of the folder the names were taken from; null before the first reading
     // and after a failed one.
     const std::shared_ptr<const FolderSnapshot> &snapshot() const { return m_snapshot; }
@@ -105,7 +102,6 @@ private:
     NameFilter m_extra;
     std::shared_ptr<SnapshotCache> m_cache;
     QStringList m_names;
-    qsizetype m_undecodable = 0;
     std::shared_ptr<const FolderSnapshot> m_snapshot;
 };
 

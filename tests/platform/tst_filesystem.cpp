@@ -65,7 +65,7 @@ private Q_SLOTS:
     void searchListsFilesOnly();
     void searchFiltersHiddenAndPattern();
     void searchKeepsOddButValidNames();
-    void searchLeavesOutUndecodableNames();
+    void searchKeepsNamesThatAreNotUtf8();
     void testFolderGoesWithUndecodableNames();
     void searchErrors_data();
     void searchErrors();
@@ -170,21 +170,37 @@ void FileSystemTest::searchKeepsOddButValidNames()
     const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
     QVERIFY(search.result.ok());
     QCOMPARE(sorted(search.names), sorted(names));
-    QCOMPARE(search.undecodable, 0);
 }
 
-void FileSystemTest::searchLeavesOutUndecodableNames()
+// A name that is not UTF-8 (from an archive made on Japanese Windows, or in Latin-1) is listed,
+// and renamed and found again by its very bytes, never by a look-alike.
+void FileSystemTest::searchKeepsNamesThatAreNotUtf8()
 {
     if (onWindows)
         QSKIP("Windows names are UTF-16, which no name fails to decode from");
     TestDir dir;
-    dir.createRawFile("bad\xff.txt");
-    // What the bad name would decode to: it must not be mistaken for the bad one.
-    dir.createFile(u"bad\uFFFD.txt"_s);
-    const FolderSearch search = searchFolder(dir.path(), u"*.*"_s, HiddenFiles::Include);
+    dir.createRawFile("\x8e\xca\x90\x5e.jpg", "cp932");
+    dir.createRawFile("caf\xe9.jpg", "latin1");
+    // What a lossy decoding would make of the Latin-1 name: a different file.
+    dir.createFile(u"caf\uFFFD.jpg"_s, "other");
+    const FolderSearch search = searchFolder(dir.path(), u"*.jpg"_s, HiddenFiles::Include);
     QVERIFY(search.result.ok());
-    QCOMPARE(search.names, QStringList{u"bad\uFFFD.txt"_s});
-    QCOMPARE(search.undecodable, 1);
+    QCOMPARE(search.names.size(), 3);
+    QStringList encoded;
+    for (const QString &name : search.names)
+        encoded.append(QString::fromLatin1(encodeFileName(name).toHex()));
+    QCOMPARE(sorted(encoded), sorted({u"8eca905e2e6a7067"_s, u"636166e92e6a7067"_s,
+                                      QString::fromLatin1(u"caf\uFFFD.jpg"_s.toUtf8().toHex())}));
+
+    const QString latin1 = decodeFileName("caf\xe9.jpg");
+    QVERIFY(search.names.contains(latin1));
+    QVERIFY(isValidFileName(latin1));
+    QVERIFY(isOrdinaryFile(dir.filePath(latin1)));
+    const QString renamed = u"x"_s + latin1;
+    QVERIFY(renameInFolder(dir.path(), latin1, renamed).ok());
+    QCOMPARE(dir.rawEntries(),
+             (QList<QByteArray>{"caf\xef\xbf\xbd.jpg", "xcaf\xe9.jpg", "\x8e\xca\x90\x5e.jpg"}));
+    QCOMPARE(dir.read(u"caf\uFFFD.jpg"_s), "other");
 }
 
 // What the tests leave in a folder no text can name is removed with the folder all the same.

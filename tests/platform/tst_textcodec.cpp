@@ -1,3 +1,4 @@
+#include "platform/filesystem.h"
 #include "platform/textcodec.h"
 
 #include <QTest>
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void encodeRefusesWhatTheCodecCannotHold_data();
     void encodeRefusesWhatTheCodecCannotHold();
     void unknownNameGivesNothing();
+    void keepsBytesThatAreNotUtf8_data();
+    void keepsBytesThatAreNotUtf8();
+    void keptBytesThatWouldReadBackOtherwiseAreNoText();
 };
 
 void TextCodecTest::systemCodecFollowsLocale()
@@ -176,6 +180,82 @@ void TextCodecTest::unknownNameGivesNothing()
     QVERIFY(!TextCodec::forName(""));
     // Qt's word for the system's encoding is no encoding name.
     QVERIFY(!TextCodec::forName("Locale"));
+}
+
+// Text of the given UTF-16 units, lone surrogates included.
+QString units(std::initializer_list<char16_t> list)
+{
+    return QString(reinterpret_cast<const QChar *>(std::data(list)), qsizetype(list.size()));
+}
+
+void TextCodecTest::keepsBytesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QChar e9(char16_t(0xDCE9));
+    QTest::newRow("ASCII") << "a.jpg"_ba << u"a.jpg"_s << u"a.jpg"_s;
+    QTest::newRow("UTF-8") << "caf\xc3\xa9 \xf0\x9f\x93\xb7"_ba << u"caf\u00e9 \U0001F4F7"_s
+                           << u"caf\u00e9 \U0001F4F7"_s;
+    QTest::newRow("a byte-order mark in front stays") << "\xef\xbb\xbf"
+                                                         "a"_ba
+                                                      << u"\uFEFFa"_s << u"\uFEFFa"_s;
+    QTest::newRow("Latin-1") << "caf\xe9.jpg"_ba << u"caf"_s + e9 + u".jpg"_s << u"caf\\xE9.jpg"_s;
+    // 写真 in CP932: its second and third bytes happen to make a valid UTF-8 character.
+    QTest::newRow("CP932") << "\x8e\xca\x90\x5e"_ba
+                           << QString(QChar(char16_t(0xDC8E))) + u"\u0290^"_s << u"\\x8E\u0290^"_s;
+    QTest::newRow("overlong slash") << "\xc0\xaf"_ba << units({0xDCC0, 0xDCAF}) << u"\\xC0\\xAF"_s;
+    QTest::newRow("surrogate in UTF-8")
+        << "\xed\xa0\x80"_ba << units({0xDCED, 0xDCA0, 0xDC80}) << u"\\xED\\xA0\\x80"_s;
+    QTest::newRow("past U+10FFFF")
+        << "\xf4\x90\x80\x80"_ba << units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})
+        << u"\\xF4\\x90\\x80\\x80"_s;
+    QTest::newRow("cut at the end")
+        << "a\xe5\x86"_ba << u"a"_s + QChar(char16_t(0xDCE5)) + QChar(char16_t(0xDC86))
+        << u"a\\xE5\\x86"_s;
+    QTest::newRow("cut before a character")
+        << "\xe5\xe5\x86\x99"_ba << QString(QChar(char16_t(0xDCE5))) + u"\u5199"_s
+        << u"\\xE5\u5199"_s;
+}
+
+// Whatever bytes a name holds, they come back exactly, and people see each odd byte.
+void TextCodecTest::keepsBytesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(decodeUtf8KeepingBytes(bytes), text);
+    QCOMPARE(encodeUtf8KeepingBytes(text), bytes);
+    QCOMPARE(holdsKeptBytes(text), !bytes.isValidUtf8());
+    QCOMPARE(showKeptBytes(text), shown);
+    QVERIFY(showKeptBytes(text).isValidUtf16());
+
+    const TextCodec log = TextCodec::forName("UTF-8")->keepingBytes();
+    QCOMPARE(log.decode(bytes), text);
+    QCOMPARE(log.encode(text), bytes);
+    QVERIFY(log.canEncode(text));
+    // Without keeping bytes the codec stays strict.
+    QCOMPARE(TextCodec::forName("UTF-8")->decode(bytes).has_value(), bytes.isValidUtf8());
+}
+
+// Kept bytes side by side that make a character would be written as that character, which reads
+// back as other text: no codec holds them, and no file can be named so.
+void TextCodecTest::keptBytesThatWouldReadBackOtherwiseAreNoText()
+{
+    const QString joined = units({0xDCC3, 0xDCA9});
+    QCOMPARE(encodeUtf8KeepingBytes(joined), "\xc3\xa9"_ba);
+    const TextCodec log = TextCodec::forName("UTF-8")->keepingBytes();
+    QCOMPARE(log.encode(joined), std::nullopt);
+    QVERIFY(!log.canEncode(joined));
+    // A lone surrogate that stands for no byte is no text either.
+    const QString lone = u"a"_s + QChar(char16_t(0xD800));
+    QVERIFY(!log.canEncode(lone));
+    QCOMPARE(showKeptBytes(lone), u"a\\uD800"_s);
+#ifndef Q_OS_WIN
+    QVERIFY(!isValidFileName(joined));
+    QVERIFY(!isValidFileName(lone));
+    QVERIFY(isValidFileName(QString(u"caf"_s + QChar(char16_t(0xDCE9)))));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

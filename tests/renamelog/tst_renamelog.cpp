@@ -105,8 +105,12 @@ void RenameLogTest::readsByTheFormatRules_data()
     QTest::newRow("empty file") << QByteArray() << u"renames"_s << u"a"_s << u"no ent"_s;
     QTest::newRow("NUL does not cut the value") << raw("[renames]\r\na=/x/b\0c\r\n") << u"renames"_s
                                                 << u"a"_s << QString(u"/x/b"_s + QChar(0) + u"c"_s);
-    QTest::newRow("binary value") << QByteArray("[renames]\r\na=\xFF\xFE\x80\r\n") << u"renames"_s
-                                  << u"a"_s << u"no ent"_s;
+    // A UTF-8 log holds names that are not UTF-8 as their bytes; elsewhere such bytes are no text.
+    const QChar kept[] = {QChar(char16_t(0xDCFF)), QChar(char16_t(0xDCFE)),
+                          QChar(char16_t(0xDC80))};
+    QTest::newRow("bytes not UTF-8")
+        << QByteArray("[renames]\r\na=\xFF\xFE\x80\r\n") << u"renames"_s << u"a"_s
+        << (logIsUtf8() ? QString(kept, 3) : u"no ent"_s);
     QTest::newRow("binary junk") << raw("\x00\xFF\x1A[\x80\x00]\r\n\x01=\x02\r\n") << u"renames"_s
                                  << u"a"_s << u"no ent"_s;
     // In the system's code page, as logs are (CP932 on a Japanese Windows).

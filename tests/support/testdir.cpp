@@ -51,6 +51,20 @@ void TestDir::createRawFile(const QByteArray &name, const QByteArray &contents)
     fclose(f);
 }
 
+QByteArray TestDir::readRaw(const QByteArray &name) const
+{
+    const QByteArray bytes = QFile::encodeName(path()) + '/' + name;
+    FILE *f = fopen(bytes.constData(), "rb");
+    if (!f)
+        return {};
+    QByteArray contents;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+        contents.append(buffer, qsizetype(n));
+    fclose(f);
+    return contents;
+}
+
 void TestDir::createFolder(const QString &name)
 {
     QVERIFY(QDir(path()).mkpath(name));

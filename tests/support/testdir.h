@@ -36,9 +36,13 @@ public:
     static bool makesSymlinks();
 
     QByteArray read(const QString &name) const;
+    // What the file of that name, given as bytes, holds; empty when it cannot be read.
+    QByteArray readRaw(const QByteArray &name) const;
     bool exists(const QString &name) const;
     // Every entry of the folder (not recursive), sorted by code point.
     QStringList entries() const;
+    // The same as the bytes of their names, sorted by byte: names that are not valid text too.
+    QList<QByteArray> rawEntries() const;
 
     // As if the folder had last changed an hour ago, so that a reading of it is trusted.
     void ageFolder();

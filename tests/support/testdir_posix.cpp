@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,4 +29,20 @@ void TestDir::chownTo(uint uid, uint gid)
         const QByteArray p = QFile::encodeName(it.next());
         QVERIFY(::lchown(p.constData(), uid, gid) == 0);
     }
+}
+
+QList<QByteArray> TestDir::rawEntries() const
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(QFile::encodeName(path()).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <windows.h>
 
 void TestDir::ageFolder()
@@ -26,4 +28,13 @@ void TestDir::chownTo(uint, uint)
 {
     // Only called once REQUIRE_UNPRIVILEGED_USER() has let a test go on, which it never does here.
     QFAIL("Windows files have no owner and group to hand over");
+}
+
+QList<QByteArray> TestDir::rawEntries() const
+{
+    QList<QByteArray> names;
+    for (const QString &name : entries())
+        names.append(name.toUtf8());
+    std::sort(names.begin(), names.end());
+    return names;
 }

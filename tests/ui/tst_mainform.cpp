@@ -4,6 +4,7 @@
 #include "support/fakeshell.h"
 #include "support/previewrows.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "ui/activation.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void typeFilter();
     void conflictMarksFollowEveryChoice();
     void hiddenNameIsAWarning();
+    void namesNotUtf8ShownRenamedAndUndone();
     void activation_data();
     void activation();
     void drops_data();
@@ -528,6 +530,48 @@ void MainformTest::hiddenNameIsAWarning()
     QTest::mouseClick(control<QPushButton>(w, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), (QStringList{u".Txt"_s, u"Rename.log"_s, u"c.Txt"_s}));
+}
+
+// Names unpacked from a Japanese Windows archive (CP932) or written in Latin-1 are listed, shown
+// with each odd byte as "\\xE9" and marked, and renamed and undone by their very bytes.
+void MainformTest::namesNotUtf8ShownRenamedAndUndone()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which no name fails to decode from");
+#endif
+    TestDir dir;
+    dir.createRawFile("caf\xe9.jpg", "latin1");
+    dir.createRawFile("\x8e\xca\x90\x5e.jpg", "cp932");
+    dir.createRawFile("a.jpg", "plain");
+    FakeShell shell;
+    Mainform w(shell);
+    openFolder(w, dir.path());
+    const QAbstractItemModel *files = control<QListView>(w, u"File1"_s)->model();
+    QStringList shown;
+    for (int row = 0; row < files->rowCount(); ++row)
+        shown.append(files->index(row, 0).data().toString());
+    QCOMPARE(sorted(shown), (QStringList{u"\\x8E\u0290^.jpg"_s, u"a.jpg"_s, u"caf\\xE9.jpg"_s}));
+    const int latin1Row = int(shown.indexOf(u"caf\\xE9.jpg"_s));
+    const QModelIndex latin1 = files->index(latin1Row, 0);
+    QVERIFY(latin1.data(Qt::ToolTipRole).toString().contains(u"UTF-8 でないバイト"_s));
+    QVERIFY(!latin1.data(Qt::DecorationRole).isNull());
+    QVERIFY(files->index(int(shown.indexOf(u"a.jpg"_s)), 0).data(Qt::DecorationRole).isNull());
+    const QModelIndex latin1Preview = w.preview().index(latin1Row);
+    QCOMPARE(latin1Preview.data().toString(), u"Caf\\xE9.Jpg"_s);
+    // A shown name given back unchanged leaves the bytes; it is no name typed by hand.
+    QVERIFY(w.preview().setData(latin1Preview, u"Caf\\xE9.Jpg"_s, Qt::EditRole));
+    QVERIFY(!w.preview().rows().at(latin1Row).edited);
+
+    QTest::mouseClick(control<QPushButton>(w, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.rawEntries(),
+             (QList<QByteArray>{"A.Jpg", "Caf\xe9.Jpg", "Rename.log", "\x8e\xca\x90\x5e.Jpg"}));
+    QCOMPARE(dir.readRaw("Caf\xe9.Jpg"), "latin1");
+
+    control<QAction>(w, u"Undo"_s)->trigger();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.rawEntries(), (QList<QByteArray>{"a.jpg", "caf\xe9.jpg", "\x8e\xca\x90\x5e.jpg"}));
+    QCOMPARE(dir.readRaw("\x8e\xca\x90\x5e.jpg"), "cp932");
 }
 
 void MainformTest::activation_data()

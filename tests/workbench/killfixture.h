@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filesystem.h"
 #include "workbench/renamerun.h"
 
 #include <QList>
@@ -45,6 +46,28 @@ inline QList<torvane::RenameRow> killFixtureRows()
         R{QStringLiteral("t.jpg"), QStringLiteral("s.jpg"), true},
         R{QStringLiteral("x2.jpg"), QStringLiteral("x3.jpg"), true},
         R{QStringLiteral("x3.jpg"), QStringLiteral("x1.jpg"), true},
+    };
+}
+
+// A folder whose names are not all UTF-8 (Latin-1, and 写真.jpg from a Japanese Windows in CP932),
+// as their bytes; each file holds its own name's bytes.
+inline QList<QByteArray> byteFixtureFiles()
+{
+    return {"caf\xe9.jpg", "\x8e\xca\x90\x5e.jpg", "plain.jpg", "\xff"};
+}
+
+// A swap of the two names that are not UTF-8, a plain name given such a byte, and one such name
+// made longer.
+inline QList<torvane::RenameRow> byteFixtureRows()
+{
+    const auto name = [](const char *bytes) {
+        return torvane::decodeFileName(QByteArray(bytes));
+    };
+    return {
+        {name("caf\xe9.jpg"), name("\x8e\xca\x90\x5e.jpg"), true},
+        {name("\x8e\xca\x90\x5e.jpg"), name("caf\xe9.jpg"), true},
+        {name("plain.jpg"), name("plain\xe9.jpg"), true},
+        {name("\xff"), name("\xff\xfe"), true},
     };
 }
 

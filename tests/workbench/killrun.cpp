@@ -1,7 +1,8 @@
 // Runs the fixture's renames with a log in the folder given as the argument (with "--undo"
 // before it: undoes the folder's latest run instead), and kills itself with SIGKILL at the step
 // that TORVANE_KILL_AT names (counting entry writes, log creation, syncs, renames, links and
-// entry removals), before it or, with TORVANE_KILL_AFTER set, right after it.
+// entry removals), before it or, with TORVANE_KILL_AFTER set, right after it. With "--bytes"
+// before the folder it runs the rows of names that are not UTF-8 instead.
 // With TORVANE_STOP_AT it stops itself with SIGSTOP before that step instead, so that a test can
 // look at the disk as the run left it.
 //
@@ -309,7 +310,8 @@ int __wrap_fsync(int fd)
 int main(int argc, char **argv)
 {
     const bool undo = argc == 3 && std::strcmp(argv[1], "--undo") == 0;
-    if (argc != 2 && !undo)
+    const bool bytes = argc == 3 && std::strcmp(argv[1], "--bytes") == 0;
+    if (argc != 2 && !undo && !bytes)
         return 2;
     if (const char *at = std::getenv("TORVANE_KILL_AT"))
         killAt = std::strtol(at, nullptr, 10);
@@ -322,7 +324,8 @@ int main(int argc, char **argv)
         checkOrder = true;
         // The tests judge the run by what it leaves on the disk and in the log, the failures
         // they ask for included.
-        static_cast<void>(torvane::runRenames(folder, killFixtureRows(), torvane::LogMode::On));
+        static_cast<void>(torvane::runRenames(folder, bytes ? byteFixtureRows() : killFixtureRows(),
+                                              torvane::LogMode::On));
         return 0;
     }
     const torvane::FolderSearch names =

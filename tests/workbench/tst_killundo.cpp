@@ -18,6 +18,7 @@ private Q_SLOTS:
     void undoAfterAKillAtEveryStep();
     void undoAfterAKilledUndo_data();
     void undoAfterAKilledUndo();
+    void namesNotUtf8BackAfterAKillAtEveryStep();
 };
 
 namespace {
@@ -136,6 +137,41 @@ void KillUndoTest::undoAfterAKilledUndo()
             return;
     }
     QVERIFY2(killedInTemporaryName, "no kill fell while a file was in a temporary name");
+}
+
+// Names that are not UTF-8 go into the log as their bytes: a run killed anywhere undoes to the
+// very bytes each file had.
+void KillUndoTest::namesNotUtf8BackAfterAKillAtEveryStep()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which no name fails to decode from");
+#endif
+    QList<QByteArray> files = byteFixtureFiles();
+    std::sort(files.begin(), files.end());
+    bool completed = false;
+    for (int step = 1; !completed; ++step) {
+        QVERIFY2(step < 100, "the run never got to its end");
+        TestDir dir;
+        for (const QByteArray &name : files)
+            dir.createRawFile(name, name);
+        const KillOutcome outcome =
+            runKilled(QStringLiteral(KILLRUN_PATH), {u"--bytes"_s, dir.path()}, step, false);
+        QVERIFY(outcome != KillOutcome::Failed);
+        completed = outcome == KillOutcome::Completed;
+        if (completed) {
+            QCOMPARE(dir.readRaw("caf\xe9.jpg"), "\x8e\xca\x90\x5e.jpg");
+            QCOMPARE(dir.readRaw("plain\xe9.jpg"), "plain.jpg");
+            QVERIFY(dir.readRaw("Rename.log").contains("/plain\xe9.jpg="));
+        }
+        if (dir.exists(u"Rename.log"_s)) {
+            const UndoResult undone = undoRenames(dir.path(), dir.filePath(u"Rename.log"_s));
+            QCOMPARE(undone.status, UndoResult::Done);
+            QVERIFY(undone.left.isEmpty());
+        }
+        QCOMPARE(dir.rawEntries(), files);
+        for (const QByteArray &name : files)
+            QCOMPARE(dir.readRaw(name), name);
+    }
 }
 
 QTEST_GUILESS_MAIN(KillUndoTest)
