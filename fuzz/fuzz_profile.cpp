@@ -11,7 +11,8 @@ using namespace torvane;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const TextCodec codec = TextCodec::system();
+    // As logs read and write it: names that are not UTF-8 kept as their bytes.
+    const TextCodec codec = TextCodec::system().keepingBytes();
     ProfileText text(bytes, codec);
     for (const ProfileText::Pair &pair : text.entries(u"renames"))
         text.find(u"renames", pair.key);

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void previewTellsRefusedRows();
     void runRenamesChainsAndCyclesUnderALog();
     void undoRestoresTheLatestRun();
+    void namesNotUtf8KeepTheirBytes();
     void refusedRowExitsOneAndTheRestIsDone();
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
@@ -183,6 +184,34 @@ void TestCliProgram::undoRestoresTheLatestRun()
     QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
     QCOMPARE(dir.entries(), (QStringList{u"one.txt"_s, u"two.txt"_s}));
     QCOMPARE(dir.read(u"one.txt"_s), QByteArray("one.txt"));
+}
+
+// Names that are not UTF-8 are listed and shown as the window shows them, and renamed and undone
+// by their bytes; the JSON stays valid.
+void TestCliProgram::namesNotUtf8KeepTheirBytes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which no name fails to decode from");
+#endif
+    TestDir dir;
+    dir.createRawFile("caf\xe9.jpg", "latin1");
+    dir.createRawFile("\x8e\xca\x90\x5e.jpg", "cp932");
+    const Outcome preview = cli({u"preview"_s, u"--prefix"_s, u"x"_s, dir.path()});
+    QCOMPARE(preview.exit, 0);
+    QVERIFY(preview.out.contains("caf\\xE9.jpg -> xcaf\\xE9.jpg\n"));
+    QVERIFY(preview.out.contains("\\x8E\xca\x90^.jpg -> x\\x8E\xca\x90^.jpg\n"));
+
+    const Outcome run = cli({u"run"_s, u"--json"_s, u"--prefix"_s, u"x"_s, dir.path()});
+    QCOMPARE(run.exit, 0);
+    QJsonObject document;
+    const auto rows = jsonRows(run.out, &document);
+    QCOMPARE(rows[u"caf\\xE9.jpg"_s], qMakePair(u"xcaf\\xE9.jpg"_s, u"renamed"_s));
+    QCOMPARE(dir.rawEntries(),
+             (QList<QByteArray>{"Rename.log", "xcaf\xe9.jpg", "x\x8e\xca\x90\x5e.jpg"}));
+
+    QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.rawEntries(), (QList<QByteArray>{"caf\xe9.jpg", "\x8e\xca\x90\x5e.jpg"}));
+    QCOMPARE(dir.readRaw("caf\xe9.jpg"), "latin1");
 }
 
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
