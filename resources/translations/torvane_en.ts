@@ -95,6 +95,22 @@
         <translation>No page to repair given</translation>
     </message>
     <message>
+        <source>--from に使えない文字コードです: %1（cp932、euc-jp、iso-2022-jp、latin1、utf8-twice）</source>
+        <translation>--from takes no such encoding: %1 (cp932, euc-jp, iso-2022-jp, latin1, utf8-twice)</translation>
+    </message>
+    <message>
+        <source>--from は --convert の前に置きます</source>
+        <translation>--from goes before --convert</translation>
+    </message>
+    <message>
+        <source>--convert に使えない変換です: %1（fix-encoding）</source>
+        <translation>--convert takes no such conversion: %1 (fix-encoding)</translation>
+    </message>
+    <message>
+        <source>--from の後に --convert がありません</source>
+        <translation>--from is not followed by --convert</translation>
+    </message>
+    <message>
         <source>使い方:
   torvane-cli preview [ルール] フォルダー   新しい名前と、実行で変えない行を理由とともに示します
   torvane-cli run [ルール] フォルダー       名前を変えます（--no-log でログなし）
@@ -117,6 +133,9 @@
   --template 文字        {name} {ext} {n} {folder} {modified:形式}
   --number-start N  --number-step N  --number-width N
   --order listing|natural|modified|size   連番を数える順
+  [--from 文字コード] --convert fix-encoding
+                         ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、
+                         utf8-twice) で付いた名前を直す（既定: フォルダーから推測）
   --preset 名前かファイル   プリセットのルール
   --ext / --whole        次のルールを拡張子 / 名前全体に
 
@@ -150,6 +169,9 @@ RULES (in the order given):
   --template TEXT        {name} {ext} {n} {folder} {modified:FORMAT}
   --number-start N  --number-step N  --number-width N
   --order listing|natural|modified|size   the order the number counts in
+  [--from ENCODING] --convert fix-encoding
+                         repairs names written in another encoding (cp932, euc-jp,
+                         iso-2022-jp, latin1, utf8-twice; default: guessed from the folder)
   --preset NAME-OR-FILE  the rules of a preset
   --ext / --whole        the next rule acts on the extension / the whole name
 
@@ -1134,6 +1156,41 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>連番 %1 から %2 ずつ %3 桁 (%4)</source>
         <translation>Number from %1 by %2, %3 digits (%4)</translation>
+    </message>
+    <message>
+        <source>文字コードの修復</source>
+        <translation>Repair encoding</translation>
+    </message>
+    <message>
+        <source>元の文字コード</source>
+        <translation>Encoding written in</translation>
+    </message>
+    <message>
+        <source>ほかのシステムで付けた名前を、その文字コードで読み直します。各候補には、このフォルダーで直せる名前の数と最初の例が出ます</source>
+        <translation>Reads names given on another system in that system&apos;s encoding. Each choice shows how many names of this folder it repairs, and the first of them</translation>
+    </message>
+    <message>
+        <source>推測</source>
+        <translation>Guess</translation>
+    </message>
+    <message>
+        <source>二度読まれた UTF-8</source>
+        <translation>UTF-8 read twice</translation>
+    </message>
+    <message numerus="yes">
+        <source> — %n 件、例: %1</source>
+        <translation>
+            <numerusform> — %n name, such as %1</numerusform>
+            <numerusform> — %n names, such as %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> — 直せる名前なし</source>
+        <translation> — repairs no name</translation>
+    </message>
+    <message>
+        <source>文字コードの修復 (%1)</source>
+        <translation>Repair encoding (%1)</translation>
     </message>
 </context>
 </TS>

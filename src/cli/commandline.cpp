@@ -50,7 +50,8 @@ int valueCount(const QString &option)
     static const QStringList one{u"--type"_s,         u"--case-name"_s,   u"--case-ext"_s,
                                  u"--new-ext"_s,      u"--prefix"_s,      u"--template"_s,
                                  u"--number-start"_s, u"--number-step"_s, u"--number-width"_s,
-                                 u"--order"_s,        u"--preset"_s};
+                                 u"--order"_s,        u"--preset"_s,      u"--convert"_s,
+                                 u"--from"_s};
     static const QStringList two{u"--replace"_s, u"--insert"_s, u"--remove"_s};
     if (one.contains(option))
         return 1;
@@ -115,6 +116,7 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
     QString replaceOption;
     std::optional<int> start, step, width;
     std::optional<NumberOrder> order;
+    NameEncoding from = NameEncoding::Guess; // Guess: no --from before the next rule
     QStringList folders;
     bool optionsEnd = false;
 
@@ -179,6 +181,15 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
             (arg == u"--number-start" ? start : arg == u"--number-step" ? step : width) = n;
             continue;
         }
+        if (arg == u"--from") {
+            from = nameEncodingFromWord(value).value_or(NameEncoding::Guess);
+            if (from == NameEncoding::Guess)
+                return fail(QCoreApplication::translate(
+                                "CommandLine", "--from に使えない文字コードです: %1（cp932、"
+                                               "euc-jp、iso-2022-jp、latin1、utf8-twice）")
+                                .arg(value));
+            continue;
+        }
         if (arg == u"--order") {
             order = numberOrder(value);
             if (!order)
@@ -192,7 +203,7 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         // A rule. --ext and --whole stand before the rules that act on a part of the name of
         // the user's choosing; --regex, --ignore-case and --first before a --replace.
         const bool takesPart = arg == u"--number" || arg == u"--replace" || arg == u"--insert" ||
-                               arg == u"--remove" || arg == u"--template";
+                               arg == u"--remove" || arg == u"--template" || arg == u"--convert";
         const bool isRule =
             takesPart || valueCount(arg) > 0 || arg == u"--drop-first" || arg == u"--number";
         if (!isRule)
@@ -204,6 +215,9 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         if (!replaceOption.isEmpty() && arg != u"--replace")
             return fail(QCoreApplication::translate("CommandLine", "%1 は --replace の前に置きます")
                             .arg(replaceOption));
+        if (from != NameEncoding::Guess && arg != u"--convert")
+            return fail(
+                QCoreApplication::translate("CommandLine", "--from は --convert の前に置きます"));
         const RulePart chosen = part;
         part = RulePart::Name;
         partGiven = false;
@@ -280,6 +294,15 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
             else
                 made.count = *count;
             line.rules.push_back(made);
+        } else if (arg == u"--convert") {
+            if (value != u"fix-encoding")
+                return fail(QCoreApplication::translate(
+                                "CommandLine", "--convert に使えない変換です: %1（fix-encoding）")
+                                .arg(value));
+            ListRule made = rule(ListRuleKind::Convert, chosen);
+            made.form = ConvertForm::FixEncoding;
+            made.encoding = std::exchange(from, NameEncoding::Guess);
+            line.rules.push_back(made);
         } else if (arg == u"--template") {
             ListRule made = rule(ListRuleKind::Template, chosen);
             made.text = value;
@@ -300,6 +323,9 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
     if (!replaceOption.isEmpty())
         return fail(QCoreApplication::translate("CommandLine", "%1 の後に --replace がありません")
                         .arg(replaceOption));
+    if (from != NameEncoding::Guess)
+        return fail(
+            QCoreApplication::translate("CommandLine", "--from の後に --convert がありません"));
     if (folders.isEmpty())
         return fail(QCoreApplication::translate("CommandLine", "フォルダーがありません"));
     if (line.command == CliCommand::RepairLinks) {
@@ -338,7 +364,8 @@ QList<PreviewRow> ruleRows(const QString &folder, const QStringList &names,
                            const std::vector<ListRule> &rules)
 {
     // Of the option rules only the ones no button chooses keep names as they are.
-    const RuleList list(rules);
+    const RuleList list(repairsEncoding(rules) ? withEncodingGuessed(rules, guessEncoding(names))
+                                               : rules);
     const std::vector<RuleFile> files = ruleFiles(folder, names, readsFileDetails(rules));
     return previewRows(names, NameRule::ExtensionUpper, ExtensionRule::Upper, {}, list, files,
                        countingPositions(names, files, list.numberOrder()));
@@ -371,6 +398,9 @@ QString usageText()
         "  --template 文字        {name} {ext} {n} {folder} {modified:形式}\n"
         "  --number-start N  --number-step N  --number-width N\n"
         "  --order listing|natural|modified|size   連番を数える順\n"
+        "  [--from 文字コード] --convert fix-encoding\n"
+        "                         ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、\n"
+        "                         utf8-twice) で付いた名前を直す（既定: フォルダーから推測）\n"
         "  --preset 名前かファイル   プリセットのルール\n"
         "  --ext / --whole        次のルールを拡張子 / 名前全体に\n"
         "\n"

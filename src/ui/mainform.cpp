@@ -753,13 +753,32 @@ FsResult Mainform::applyType()
     return result;
 }
 
+std::vector<ListRule> Mainform::rulesForListing()
+{
+    const std::vector<ListRule> &rules = m_rulePanel->rules();
+    if (!repairsEncoding(rules)) {
+        m_encodingFits.clear();
+        m_encodingFitsOf.clear();
+        return rules;
+    }
+    // The candidates are looked at once a listing, not once a change of the rules.
+    const QStringList &files = m_fileListing.names();
+    if (m_encodingFitsOf.constData() != files.constData() || m_encodingFits.empty() ||
+        m_encodingFitsOf.size() != files.size()) {
+        m_encodingFits = encodingFits(files);
+        m_encodingFitsOf = files;
+        m_rulePanel->showEncodingFits(m_encodingFits);
+    }
+    return withEncodingGuessed(rules, bestFit(m_encodingFits));
+}
+
 void Mainform::getNfilename()
 {
     const RuleTexts texts{Text2->text(), TopS->text()};
     const NameRule rule = nameRule();
     const ExtensionRule extension = extensionRule();
     const QStringList &files = m_fileListing.names();
-    const std::vector<ListRule> &rules = m_rulePanel->rules();
+    const std::vector<ListRule> rules = rulesForListing();
     const bool sameFiles = m_lastPreview && m_lastPreview->files.constData() == files.constData() &&
                            m_lastPreview->files.size() == files.size();
     if (m_compiledRules != rules) {

@@ -90,6 +90,8 @@ public:
     void getFattr();
     void applyFileType();
     void getNfilename();
+    // The rule list's rules, an encoding repair left to guess given the listing's guess.
+    std::vector<ListRule> rulesForListing();
     int OptionNO() const;
     int OptionNO2() const;
     void selectNameRule(int index);
@@ -230,7 +232,9 @@ private:
     QString m_presetName; // the preset last loaded or saved, offered when saving again
     HandEdits m_handEdits;
     RuleList m_ruleList;
-    std::vector<ListRule> m_compiledRules; // what m_ruleList was made of
+    std::vector<ListRule> m_compiledRules;   // what m_ruleList was made of
+    std::vector<EncodingFit> m_encodingFits; // of the listing m_encodingFitsOf
+    QStringList m_encodingFitsOf;
     bool m_rulesUnusable = false;
     // What the rule list knows of the listed files, and the counting order, made once a listing.
     struct FileDetails

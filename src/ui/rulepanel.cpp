@@ -1,5 +1,7 @@
 #include "rulepanel.h"
 
+#include "platform/textcodec.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,7 +49,7 @@ RulePanel::RulePanel(QWidget *parent) : QGroupBox(tr("ルール一覧"), parent)
     auto *buttons = new QHBoxLayout;
     m_kind = named(new QComboBox, u"RuleKind"_s, tr("追加するルールの種類"));
     m_kind->addItems({tr("置換"), tr("挿入"), tr("削除"), tr("大文字と小文字"), tr("空白の整理"),
-                      tr("テンプレート"), tr("連番")});
+                      tr("テンプレート"), tr("連番"), tr("文字コードの修復")});
     m_add = named(new QPushButton(tr("追加")), u"RuleAdd"_s, tr("ルールを追加"));
     m_remove = named(new QPushButton(tr("外す")), u"RuleRemove"_s, tr("ルールを外す"));
     m_up = named(new QPushButton(u"↑"_s), u"RuleUp"_s, tr("ルールを上へ"));
@@ -144,6 +146,11 @@ void RulePanel::buildFields()
     m_order = named(new QComboBox, u"RuleOrder"_s, tr("数える順"));
     m_order->addItems({tr("一覧の順"), tr("自然な順"), tr("更新日時"), tr("サイズ")});
     row(m_order->accessibleName(), m_order);
+    m_encoding = named(new QComboBox, u"RuleEncoding"_s, tr("元の文字コード"));
+    m_encoding->setToolTip(tr("ほかのシステムで付けた名前を、その文字コードで読み直します。"
+                              "各候補には、このフォルダーで直せる名前の数と最初の例が出ます"));
+    m_encoding->addItems(encodingNames());
+    row(m_encoding->accessibleName(), m_encoding);
 
     for (QLineEdit *box : {m_find, m_replacement, m_text})
         connect(box, &QLineEdit::textEdited, this, [this] {
@@ -155,7 +162,7 @@ void RulePanel::buildFields()
             takeFields();
             changed(false);
         });
-    for (QComboBox *box : {m_part, m_style, m_place, m_order})
+    for (QComboBox *box : {m_part, m_style, m_place, m_order, m_encoding})
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             takeFields();
             changed(false);
@@ -165,6 +172,30 @@ void RulePanel::buildFields()
             takeFields();
             changed(true);
         });
+}
+
+QStringList RulePanel::encodingNames()
+{
+    return {tr("推測"),       u"Shift_JIS (CP932)"_s, u"EUC-JP"_s,
+            u"ISO-2022-JP"_s, u"Latin-1"_s,           tr("二度読まれた UTF-8")};
+}
+
+void RulePanel::showEncodingFits(const std::vector<EncodingFit> &fits)
+{
+    // Each candidate with what it makes of this folder; the guess names the best.
+    QStringList texts = encodingNames();
+    for (const EncodingFit &fit : fits) {
+        QString &text = texts[int(fit.encoding)];
+        text +=
+            fit.repaired > 0
+                ? tr(" — %n 件、例: %1", nullptr, int(fit.repaired)).arg(showKeptBytes(fit.sample))
+                : tr(" — 直せる名前なし");
+    }
+    const NameEncoding best = bestFit(fits);
+    if (best != NameEncoding::Guess)
+        texts[0] += u": "_s + encodingNames().at(int(best));
+    for (int i = 0; i < texts.size() && i < m_encoding->count(); ++i)
+        m_encoding->setItemText(i, texts[i]);
 }
 
 void RulePanel::setRules(std::vector<ListRule> rules)
@@ -204,6 +235,9 @@ void RulePanel::addRule()
 {
     ListRule rule;
     rule.kind = ListRuleKind(m_kind->currentIndex());
+    // Bytes in the wrong encoding are rarely in the name part alone.
+    if (rule.kind == ListRuleKind::Convert)
+        rule.part = RulePart::Whole;
     const int at = chosen() + 1 > 0 ? chosen() + 1 : int(m_rules.size());
     m_rules.insert(m_rules.begin() + at, rule);
     m_showing = true;
@@ -265,6 +299,7 @@ void RulePanel::showRule()
     for (QWidget *number :
          std::initializer_list<QWidget *>{m_start, m_step, m_width, m_place, m_order})
         show(number, kind == ListRuleKind::Number);
+    show(m_encoding, kind == ListRuleKind::Convert);
     m_text->setToolTip(kind == ListRuleKind::Template
                            ? tr("{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、"
                                 "{modified:yyyyMMdd} 更新日時")
@@ -288,6 +323,7 @@ void RulePanel::showRule()
     m_width->setValue(shown.width);
     m_place->setCurrentIndex(int(shown.place));
     m_order->setCurrentIndex(int(shown.order));
+    m_encoding->setCurrentIndex(int(shown.encoding));
     m_showing = false;
 }
 
@@ -313,6 +349,7 @@ void RulePanel::takeFields()
     rule.width = m_width->value();
     rule.place = NumberPlace(m_place->currentIndex());
     rule.order = NumberOrder(m_order->currentIndex());
+    rule.encoding = NameEncoding(m_encoding->currentIndex());
     refreshItem(row);
 }
 
@@ -378,6 +415,9 @@ QString RulePanel::describe(const ListRule &rule) const
                    .arg(rule.step)
                    .arg(rule.width)
                    .arg(m_order->itemText(int(rule.order)));
+        break;
+    case ListRuleKind::Convert:
+        text = tr("文字コードの修復 (%1)").arg(encodingNames().at(int(rule.encoding)));
         break;
     }
     return m_part->itemText(int(rule.part)) + u": "_s + text;

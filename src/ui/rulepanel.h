@@ -31,6 +31,7 @@ namespace torvane {
 //   RulePosition, RuleCount, RuleFromEnd
 //   RuleStyle                          Case
 //   RuleStart, RuleStep, RuleWidth, RulePlace, RuleOrder   Number
+//   RuleEncoding                       Convert: the encoding the names were written in
 //   RuleProblem                        why the list cannot be used
 class RulePanel : public QGroupBox
 {
@@ -43,6 +44,8 @@ public:
     void setRules(std::vector<ListRule> rules);
     // Shows why rule `index` cannot be used, and marks it; -1 takes the mark away.
     void showProblem(qsizetype index, const QString &reason);
+    // Shows beside each encoding what it makes of the folder's names, and which one a guess takes.
+    void showEncodingFits(const std::vector<EncodingFit> &fits);
 
 Q_SIGNALS:
     // The rules changed; sent once typing pauses, at once for every other change.
@@ -59,6 +62,8 @@ private:
     void refreshItem(qsizetype index);
     void changed(bool typing);
     QString describe(const ListRule &rule) const;
+    // The encodings' names, in the order of NameEncoding.
+    static QStringList encodingNames();
     int chosen() const;
 
     std::vector<ListRule> m_rules;
@@ -89,6 +94,7 @@ private:
     QSpinBox *m_width = nullptr;
     QComboBox *m_place = nullptr;
     QComboBox *m_order = nullptr;
+    QComboBox *m_encoding = nullptr;
     QLabel *m_problem = nullptr;
 };
 

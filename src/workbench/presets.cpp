@@ -24,8 +24,9 @@ namespace {
 constexpr QStringView formatName = u"torvane-rule-list";
 
 // Each enumeration's words in the file, in the enumeration's order.
-constexpr std::array<QStringView, 7> kindWords{u"replace", u"insert",   u"remove", u"case",
-                                               u"tidy",    u"template", u"number"};
+constexpr std::array<QStringView, 8> kindWords{u"replace", u"insert",   u"remove", u"case",
+                                               u"tidy",    u"template", u"number", u"convert"};
+constexpr std::array<QStringView, 1> formWords{u"fix-encoding"};
 constexpr std::array<QStringView, 3> partWords{u"name", u"extension", u"whole"};
 constexpr std::array<QStringView, 4> styleWords{u"upper", u"lower", u"capital", u"title"};
 constexpr std::array<QStringView, 4> placeWords{u"replace", u"before", u"after", u"token"};
@@ -75,6 +76,10 @@ QJsonObject ruleToJson(const ListRule &rule)
         out.insert(u"place"_s, wordOf(placeWords, rule.place));
         out.insert(u"order"_s, wordOf(orderWords, rule.order));
         break;
+    case ListRuleKind::Convert:
+        out.insert(u"form"_s, wordOf(formWords, rule.form));
+        out.insert(u"from"_s, nameEncodingWord(rule.encoding));
+        break;
     }
     return out;
 }
@@ -97,6 +102,14 @@ public:
         };
         if (const auto value = valueOf(key, known))
             into = Enum(found(*value) - words.begin());
+    }
+    void encoding(const QString &key, NameEncoding &into)
+    {
+        const auto known = [](const QJsonValue &v) {
+            return v.isString() && nameEncodingFromWord(v.toString());
+        };
+        if (const auto value = valueOf(key, known))
+            into = *nameEncodingFromWord(value->toString());
     }
     void text(const QString &key, QString &into)
     {
@@ -164,6 +177,8 @@ std::optional<ListRule> ruleFromJson(const QJsonObject &json, QString &problem)
     read.number(u"width"_s, rule.width, 1, 20);
     read.word(u"place"_s, placeWords, rule.place);
     read.word(u"order"_s, orderWords, rule.order);
+    read.word(u"form"_s, formWords, rule.form);
+    read.encoding(u"from"_s, rule.encoding);
     if (!problem.isEmpty())
         return std::nullopt;
     return rule;

@@ -690,6 +690,23 @@ std::vector<qsizetype> NaturalOrder::positions()
 
 } // namespace
 
+bool repairsEncoding(const std::vector<ListRule> &rules)
+{
+    return std::any_of(rules.begin(), rules.end(), [](const ListRule &rule) {
+        return rule.kind == ListRuleKind::Convert && rule.form == ConvertForm::FixEncoding;
+    });
+}
+
+std::vector<ListRule> withEncodingGuessed(std::vector<ListRule> rules, NameEncoding guess)
+{
+    for (ListRule &rule : rules) {
+        if (rule.kind == ListRuleKind::Convert && rule.form == ConvertForm::FixEncoding &&
+            rule.encoding == NameEncoding::Guess)
+            rule.encoding = guess;
+    }
+    return rules;
+}
+
 RuleList::RuleList(std::vector<ListRule> rules)
 {
     static std::atomic<quint64> lists = 0;
@@ -877,6 +894,12 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                 return;
             case ListRuleKind::Tidy:
                 appendTidy(text, out);
+                return;
+            case ListRuleKind::Convert:
+                if (const auto repaired = repairedEncoding(text, rule.encoding))
+                    out += *repaired;
+                else
+                    out += text;
                 return;
             }
             out += text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbench/nameencoding.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
@@ -15,7 +17,11 @@ namespace torvane {
 // the extension part after it.
 enum class RulePart { Name, Extension, Whole };
 
-enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy, Template, Number };
+enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy, Template, Number, Convert };
+
+// What a Convert rule makes of the text: FixEncoding reads its bytes as the encoding they were
+// written in (repairedEncoding).
+enum class ConvertForm { FixEncoding };
 
 enum class CaseStyle { Upper, Lower, Capital, Title };
 
@@ -67,6 +73,11 @@ struct ListRule
     int width = 5;
     NumberPlace place = NumberPlace::Replace;
     NumberOrder order = NumberOrder::Listing;
+
+    // Convert: the form, and for FixEncoding the encoding (Guess: the one the folder's names fit
+    // best, see withEncodingGuessed; a guess not yet made changes nothing).
+    ConvertForm form = ConvertForm::FixEncoding;
+    NameEncoding encoding = NameEncoding::Guess;
 
     bool operator==(const ListRule &) const = default;
 };
@@ -148,6 +159,11 @@ private:
     QString m_error;
     qsizetype m_errorOffset = -1;
 };
+
+// Whether a rule of `rules` repairs encodings.
+bool repairsEncoding(const std::vector<ListRule> &rules);
+// The rules with each FixEncoding rule's Guess made `guess` (guessEncoding of the listing).
+std::vector<ListRule> withEncodingGuessed(std::vector<ListRule> rules, NameEncoding guess);
 
 // Where each file comes in `order` (0 for the first counted); files alike in the order keep the
 // listing's. `files` runs beside `names`.

@@ -1,4 +1,6 @@
+#include "platform/filesystem.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "workbench/presets.h"
 #ifndef Q_OS_WIN
 #include "support/privileges.h"
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void runRenamesChainsAndCyclesUnderALog();
     void undoRestoresTheLatestRun();
     void namesNotUtf8KeepTheirBytes();
+    void namesFromAJapaneseWindowsZipRepaired();
     void refusedRowExitsOneAndTheRestIsDone();
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
@@ -214,6 +217,121 @@ void TestCliProgram::namesNotUtf8KeepTheirBytes()
     QCOMPARE(dir.readRaw("caf\xe9.jpg"), "latin1");
 }
 
+namespace {
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A zip of stored files whose names are the given bytes, without the flag that says UTF-8: the
+// names as a zip tool on a Japanese Windows writes them.
+QByteArray zipOf(const QList<QByteArray> &names)
+{
+    QByteArray out;
+    QByteArray central;
+    const auto put16 = [](QByteArray &to, quint16 v) {
+        to.append(char(v & 0xFF)).append(char(v >> 8));
+    };
+    const auto put32 = [&](QByteArray &to, quint32 v) {
+        put16(to, quint16(v & 0xFFFF));
+        put16(to, quint16(v >> 16));
+    };
+    for (const QByteArray &name : names) {
+        const QByteArray data = name; // each file holds its name's bytes
+        const quint32 offset = quint32(out.size());
+        put32(out, 0x04034b50);
+        for (const quint16 v : {10, 0, 0, 0, 0})
+            put16(out, v);
+        put32(out, crc32(data));
+        put32(out, quint32(data.size()));
+        put32(out, quint32(data.size()));
+        put16(out, quint16(name.size()));
+        put16(out, 0);
+        out += name + data;
+        put32(central, 0x02014b50);
+        // Made on a system whose names are bytes: unzip writes them as they are.
+        for (const quint16 v : {0x0314, 10, 0, 0, 0, 0})
+            put16(central, v);
+        put32(central, crc32(data));
+        put32(central, quint32(data.size()));
+        put32(central, quint32(data.size()));
+        put16(central, quint16(name.size()));
+        for (const quint16 v : {0, 0, 0, 0})
+            put16(central, v);
+        put32(central, 0);
+        put32(central, offset);
+        central += name;
+    }
+    const quint32 at = quint32(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    for (const quint16 v : {quint16(0), quint16(0), quint16(names.size()), quint16(names.size())})
+        put16(out, v);
+    put32(out, quint32(central.size()));
+    put32(out, at);
+    put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+// An archive made on a Japanese Windows unpacks to names in CP932; the repair guesses that and
+// gives them their Japanese names, and Undo gives back the very bytes.
+void TestCliProgram::namesFromAJapaneseWindowsZipRepaired()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which no name fails to decode from");
+#endif
+    const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+    if (unzip.isEmpty())
+        QSKIP("unzip is not installed");
+    const QList<QByteArray> names{"\x8e\xca\x90\x5e.jpg", "\x83\x5c\x83\x74\x83\x67.txt",
+                                  "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x96\xbc\x91\x4f.txt",
+                                  "readme.txt"};
+    TestDir dir;
+    dir.createRawFile("photos.zip", zipOf(names));
+    dir.createFolder(u"photos"_s);
+    QProcess process;
+    process.start(unzip,
+                  {u"-q"_s, dir.filePath(u"photos.zip"_s), u"-d"_s, dir.filePath(u"photos"_s)});
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString folder = dir.filePath(u"photos"_s);
+    const auto rawNames = [&] {
+        QList<QByteArray> found;
+        for (const QString &name :
+             torvane::searchFolder(folder, u"*"_s, torvane::HiddenFiles::Include).names)
+            found.append(torvane::encodeFileName(name));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    QList<QByteArray> unpacked = names;
+    std::sort(unpacked.begin(), unpacked.end());
+    QCOMPARE(rawNames(), unpacked);
+
+    // Forced to another encoding, names it cannot read stay.
+    const Outcome forced =
+        cli({u"preview"_s, u"--from"_s, u"euc-jp"_s, u"--convert"_s, u"fix-encoding"_s, folder});
+    QCOMPARE(forced.exit, 0);
+    QVERIFY2(!forced.out.contains("写真"), forced.out.constData());
+
+    const Outcome run = cli({u"run"_s, u"--whole"_s, u"--convert"_s, u"fix-encoding"_s, folder});
+    QCOMPARE(run.exit, 0);
+    QCOMPARE(rawNames(), (QList<QByteArray>{"Rename.log", "readme.txt", "ソフト.txt", "写真.jpg",
+                                            "日本語の名前.txt"}));
+    QCOMPARE(readFile(folder + u"/写真.jpg"_s), names[0]);
+
+    QCOMPARE(cli({u"undo"_s, folder}).exit, 0);
+    QCOMPARE(rawNames(), unpacked);
+}
+
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
 {
     TestDir dir;
@@ -256,6 +374,14 @@ void TestCliProgram::badInputChangesNothing_data()
     QTest::newRow("file for folder")
         << QStringList{u"run"_s, u"--number"_s, u"DIR/a.txt"_s} << QByteArray("a.txt");
     QTest::newRow("no command") << QStringList{u"DIR"_s} << QByteArray("DIR");
+    QTest::newRow("unknown conversion")
+        << QStringList{u"run"_s, u"--convert"_s, u"shout"_s, u"DIR"_s} << QByteArray("shout");
+    QTest::newRow("unknown encoding") << QStringList{u"run"_s,       u"--from"_s,       u"ebcdic"_s,
+                                                     u"--convert"_s, u"fix-encoding"_s, u"DIR"_s}
+                                      << QByteArray("ebcdic");
+    QTest::newRow("--from before another rule")
+        << QStringList{u"run"_s, u"--from"_s, u"cp932"_s, u"--number"_s, u"DIR"_s}
+        << QByteArray("--from");
     QTest::newRow("undo without log") << QStringList{u"undo"_s, u"DIR"_s} << QByteArray();
     QTest::newRow("repair-links without log")
         << QStringList{u"repair-links"_s, u"DIR"_s, u"DIR/a.txt"_s} << QByteArray();

@@ -2,6 +2,7 @@
 #include "support/controls.h"
 #include "support/fakeshell.h"
 #include "support/testdir.h"
+#include "support/testfiles.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
 #include "workbench/presets.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void presets();
     void damagedPresetIsRefused();
     void windowGrowsAndKeepsItsSize();
+    void encodingRepairShowsItsCandidates();
 
 private:
     std::unique_ptr<Mainform> openOn(FakeShell &shell, const TestDir &dir);
@@ -128,6 +130,48 @@ void RuleWindowTest::ruleListRunsAndUndoes()
         QTest::mouseClick(control<QPushButton>(*w, u"RuleRemove"_s), Qt::LeftButton);
     }
     QTRY_COMPARE(w->preview().newNames(), before);
+}
+
+// Names from a Japanese Windows archive: the repair guesses CP932, each candidate shows what it
+// makes of the folder, the one chosen previews, and the run and Undo go by the names' bytes.
+void RuleWindowTest::encodingRepairShowsItsCandidates()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which no name fails to decode from");
+#endif
+    TestDir dir;
+    dir.createRawFile("\x8e\xca\x90\x5e.jpg", "photo");
+    dir.createRawFile("\x83\x5c\x83\x74\x83\x67.txt", "soft");
+    dir.createRawFile("readme.txt", "readme");
+    FakeShell shell;
+    auto w = openOn(shell, dir);
+    QVERIFY(w);
+    addRule(*w, int(ListRuleKind::Convert));
+    QTRY_COMPARE(sorted(w->preview().newNames()),
+                 (QStringList{u"Readme.Txt"_s, u"ソフト.Txt"_s, u"写真.Jpg"_s}));
+    auto *encoding = control<QComboBox>(*w, u"RuleEncoding"_s);
+    QVERIFY(encoding->isVisible());
+    QVERIFY2(encoding->itemText(0).contains(u"Shift_JIS"_s), qPrintable(encoding->itemText(0)));
+    QVERIFY2(encoding->itemText(int(NameEncoding::Cp932)).contains(u"2"_s),
+             qPrintable(encoding->itemText(1)));
+    QVERIFY2(encoding->itemText(int(NameEncoding::Latin1)).contains(u"ƒ\\ƒtƒg"_s),
+             qPrintable(encoding->itemText(int(NameEncoding::Latin1))));
+
+    // Latin-1 reads one name (wrongly) and not the other, which keeps its bytes.
+    encoding->setCurrentIndex(int(NameEncoding::Latin1));
+    QTRY_VERIFY(w->preview().newNames().contains(u"ƒ\\ƒtƒg.Txt"_s));
+    encoding->setCurrentIndex(0);
+    QTRY_VERIFY(w->preview().newNames().contains(u"写真.Jpg"_s));
+
+    QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(),
+             (QStringList{u"Readme.Txt"_s, u"Rename.log"_s, u"ソフト.Txt"_s, u"写真.Jpg"_s}));
+    QCOMPARE(dir.read(u"写真.Jpg"_s), QByteArray("photo"));
+    control<QAction>(*w, u"Undo"_s)->trigger();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.rawEntries(), (QList<QByteArray>{"readme.txt", "\x83\x5c\x83\x74\x83\x67.txt",
+                                                  "\x8e\xca\x90\x5e.jpg"}));
 }
 
 void RuleWindowTest::invalidExpressionKeepsPreviewAndStopsRun()

@@ -15,7 +15,7 @@ namespace {
 // One rule of each kind, every field away from its default.
 std::vector<ListRule> everyKind()
 {
-    std::vector<ListRule> rules(7);
+    std::vector<ListRule> rules(8);
     rules[0].part = RulePart::Whole;
     rules[0].enabled = false;
     rules[0].find = u"(\\d+)"_s;
@@ -42,6 +42,9 @@ std::vector<ListRule> everyKind()
     rules[6].width = 7;
     rules[6].place = NumberPlace::Token;
     rules[6].order = NumberOrder::Natural;
+    rules[7].kind = ListRuleKind::Convert;
+    rules[7].part = RulePart::Whole;
+    rules[7].encoding = NameEncoding::EucJp;
     return rules;
 }
 
@@ -113,6 +116,9 @@ void PresetsTest::damagedDocuments_data()
     QTest::newRow("width out of range") << QByteArray(R"({"format":"torvane-rule-list",
         "version":1,"name":"a","rules":[{"kind":"number","width":0}]})")
                                         << u"rule 1: \"width\""_s;
+    QTest::newRow("unknown encoding") << QByteArray(R"({"format":"torvane-rule-list",
+        "version":1,"name":"a","rules":[{"kind":"convert","from":"ebcdic"}]})")
+                                      << u"rule 1: \"from\""_s;
     QTest::newRow("rule without kind") << QByteArray(R"({"format":"torvane-rule-list",
         "version":1,"name":"a","rules":[{"text":"x"}]})")
                                        << u"rule 1: a rule has no \"kind\""_s;

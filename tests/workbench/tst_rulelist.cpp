@@ -1,3 +1,4 @@
+#include "platform/textcodec.h"
 #include "workbench/rulelist.h"
 #include "workbench/rulepreview.h"
 
@@ -7,6 +8,7 @@ using namespace torvane;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::vector<torvane::ListRule>)
+Q_DECLARE_METATYPE(torvane::NameEncoding)
 
 namespace {
 
@@ -101,6 +103,10 @@ private Q_SLOTS:
     void countingOrder_data();
     void countingOrder();
     void largePreviewMatchesRowByRow();
+    void repairsNamesFromAnotherEncoding_data();
+    void repairsNamesFromAnotherEncoding();
+    void guessesTheFolderEncoding_data();
+    void guessesTheFolderEncoding();
 };
 
 void RuleListTest::applies_data()
@@ -319,3 +325,92 @@ void RuleListTest::largePreviewMatchesRowByRow()
 
 QTEST_GUILESS_MAIN(RuleListTest)
 #include "tst_rulelist.moc"
+
+void RuleListTest::repairsNamesFromAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // the name on the disk
+    QTest::addColumn<NameEncoding>("from");
+    QTest::addColumn<QString>("repaired"); // null: not this encoding's mistake, left as it is
+    QTest::newRow("CP932") << "\x8e\xca\x90\x5e.jpg"_ba << NameEncoding::Cp932 << u"写真.jpg"_s;
+    // 0x5C, a backslash in ASCII, is the second byte of ソ.
+    QTest::newRow("CP932 with 0x5C")
+        << "\x83\x5c\x83\x74\x83\x67.txt"_ba << NameEncoding::Cp932 << u"ソフト.txt"_s;
+    QTest::newRow("EUC-JP") << "\xbc\xcc\xbf\xbf.jpg"_ba << NameEncoding::EucJp << u"写真.jpg"_s;
+    QTest::newRow("ISO-2022-JP") << "\x1b$B<L??\x1b(B.jpg"_ba << NameEncoding::Iso2022Jp
+                                 << u"写真.jpg"_s;
+    QTest::newRow("Latin-1") << "caf\xe9 na\xefve.txt"_ba << NameEncoding::Latin1
+                             << u"café naïve.txt"_s;
+    QTest::newRow("UTF-8 read twice")
+        << "\xc3\xa5\xe2\x80\xa0\xe2\x84\xa2\xc3\xa7\xc5\x93\xc5\xb8.jpg"_ba
+        << NameEncoding::Utf8Twice << u"写真.jpg"_s;
+    QTest::newRow("UTF-8 read twice, Latin")
+        << "caf\xc3\x83\xc2\xa9.jpg"_ba << NameEncoding::Utf8Twice << u"café.jpg"_s;
+    QTest::newRow("a valid name stays") << "写真.jpg"_ba << NameEncoding::Cp932 << QString();
+    QTest::newRow("a valid accented name stays")
+        << "café.jpg"_ba << NameEncoding::Utf8Twice << QString();
+    QTest::newRow("bytes the encoding lacks")
+        << "\x8e\xca\x90\x5e.jpg"_ba << NameEncoding::EucJp << QString();
+    QTest::newRow("CP932 cut in a character")
+        << "\x8e\xca\x90.jpg"_ba << NameEncoding::Cp932 << QString();
+}
+
+void RuleListTest::repairsNamesFromAnotherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(NameEncoding, from);
+    QFETCH(QString, repaired);
+    const QString name = decodeUtf8KeepingBytes(bytes);
+    QCOMPARE(repairedEncoding(name, from).value_or(QString()), repaired);
+    // As a rule of the list, on the whole name; a name it cannot repair keeps its bytes.
+    ListRule rule;
+    rule.kind = ListRuleKind::Convert;
+    rule.part = RulePart::Whole;
+    rule.encoding = from;
+    QCOMPARE(RuleList({rule}).apply(name), repaired.isNull() ? name : repaired);
+}
+
+void RuleListTest::guessesTheFolderEncoding_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<NameEncoding>("guess");
+    const QByteArray plain = "IMG_0001.jpg";
+    QTest::newRow("CP932") << QList<QByteArray>{"\x8e\xca\x90\x5e.jpg",
+                                                "\x83\x5c\x83\x74\x83\x67.txt",
+                                                "\x93\xfa\x96\x7b\x8c\xea.txt", plain}
+                           << NameEncoding::Cp932;
+    // CP932 reads these too, as half-width katakana: the kanji are the likelier.
+    QTest::newRow("EUC-JP") << QList<QByteArray>{"\xbc\xcc\xbf\xbf.jpg", "\xc9\xbd\xbc\xa8.png",
+                                                 "\xa5\xbd\xa5\xd5\xa5\xc8.txt", plain}
+                            << NameEncoding::EucJp;
+    QTest::newRow("ISO-2022-JP") << QList<QByteArray>{"\x1b$B<L??\x1b(B.jpg", plain}
+                                 << NameEncoding::Iso2022Jp;
+    QTest::newRow("Latin-1") << QList<QByteArray>{"caf\xe9.jpg", "Gr\xf6\xdfe.txt", plain}
+                             << NameEncoding::Latin1;
+    QTest::newRow("UTF-8 read twice")
+        << QList<QByteArray>{"caf\xc3\x83\xc2\xa9.jpg", "写真.jpg", plain}
+        << NameEncoding::Utf8Twice;
+    QTest::newRow("nothing to repair")
+        << QList<QByteArray>{"写真.jpg", "café.jpg", plain} << NameEncoding::Guess;
+}
+
+// A folder's names came from one system: the encoding that reads them all, and reads them as
+// the likeliest names, is the guess; a rule left to guess takes it.
+void RuleListTest::guessesTheFolderEncoding()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(NameEncoding, guess);
+    QStringList decoded;
+    for (const QByteArray &name : names)
+        decoded.append(decodeUtf8KeepingBytes(name));
+    QCOMPARE(guessEncoding(decoded), guess);
+    const std::vector<EncodingFit> fits = encodingFits(decoded);
+    QCOMPARE(fits.size(), std::size(guessedEncodings));
+    if (guess != NameEncoding::Guess) {
+        QCOMPARE(fits.front().encoding, guess);
+        QCOMPARE(fits.front().sample, *repairedEncoding(decoded.front(), guess));
+    }
+    ListRule rule;
+    rule.kind = ListRuleKind::Convert;
+    QVERIFY(repairsEncoding({rule}));
+    QCOMPARE(withEncodingGuessed({rule}, bestFit(fits)).front().encoding, guess);
+}

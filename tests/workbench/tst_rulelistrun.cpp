@@ -136,7 +136,7 @@ ListRule randomRule(QRandomGenerator &random, int files)
         u"x{n}.{ext}"_s,  u"{name}{n}"_s,    u"{folder}"_s, u"{name}.log"_s, u"{n}{bad}"_s};
 
     ListRule rule;
-    rule.kind = ListRuleKind(random.bounded(7));
+    rule.kind = ListRuleKind(random.bounded(8));
     rule.part = RulePart(random.bounded(3));
     rule.enabled = !chance(random, 5);
     switch (rule.kind) {
@@ -175,6 +175,9 @@ ListRule randomRule(QRandomGenerator &random, int files)
         rule.order = std::array{NumberOrder::Listing, NumberOrder::Natural,
                                 NumberOrder::Size}[size_t(random.bounded(3))];
         break;
+    case ListRuleKind::Convert:
+        rule.encoding = guessedEncodings[random.bounded(int(std::size(guessedEncodings)))];
+        break;
     }
     return rule;
 }
@@ -182,7 +185,7 @@ ListRule randomRule(QRandomGenerator &random, int files)
 QString described(const ListRule &rule)
 {
     static const QStringList kinds{u"Replace"_s, u"Insert"_s,   u"Remove"_s, u"Case"_s,
-                                   u"Tidy"_s,    u"Template"_s, u"Number"_s};
+                                   u"Tidy"_s,    u"Template"_s, u"Number"_s, u"Convert"_s};
     static const QStringList parts{u"name"_s, u"extension"_s, u"whole"_s};
     QString out = kinds[int(rule.kind)] + u" on " + parts[int(rule.part)] + u':';
     const auto quoted = [](const QString &text) -> QString {
@@ -217,6 +220,9 @@ QString described(const ListRule &rule)
                    .arg(rule.width)
                    .arg(int(rule.place))
                    .arg(int(rule.order));
+        break;
+    case ListRuleKind::Convert:
+        out += u" from " + nameEncodingWord(rule.encoding);
         break;
     }
     return rule.enabled ? out : out + u" (off)";
