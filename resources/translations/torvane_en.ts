@@ -103,12 +103,16 @@
         <translation>--from goes before --convert</translation>
     </message>
     <message>
-        <source>--convert に使えない変換です: %1（fix-encoding）</source>
-        <translation>--convert takes no such conversion: %1 (fix-encoding)</translation>
-    </message>
-    <message>
         <source>--from の後に --convert がありません</source>
         <translation>--from is not followed by --convert</translation>
+    </message>
+    <message>
+        <source>--convert に使えない変換です: %1（fix-encoding、portable）</source>
+        <translation>--convert takes no such conversion: %1 (fix-encoding, portable)</translation>
+    </message>
+    <message>
+        <source>--from は --convert fix-encoding の前に置きます</source>
+        <translation>--from goes before --convert fix-encoding</translation>
     </message>
     <message>
         <source>使い方:
@@ -136,6 +140,8 @@
   [--from 文字コード] --convert fix-encoding
                          ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、
                          utf8-twice) で付いた名前を直す（既定: フォルダーから推測）
+  --convert portable     改行やタブを空白に、Windows で使えない文字を全角にし、
+                         末尾の空白と「.」を削る
   --preset 名前かファイル   プリセットのルール
   --ext / --whole        次のルールを拡張子 / 名前全体に
 
@@ -172,6 +178,8 @@ RULES (in the order given):
   [--from ENCODING] --convert fix-encoding
                          repairs names written in another encoding (cp932, euc-jp,
                          iso-2022-jp, latin1, utf8-twice; default: guessed from the folder)
+  --convert portable     makes line breaks and tabs blanks, characters Windows forbids
+                         full-width, and takes blanks and dots off the end
   --preset NAME-OR-FILE  the rules of a preset
   --ext / --whole        the next rule acts on the extension / the whole name
 
@@ -456,6 +464,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>名前に UTF-8 でないバイトがあります（\xE9 のように表示）。名前はそのバイトのまま変更、記録、取り消しができます</source>
         <translation>The name holds bytes that are not UTF-8 (shown as \xE9 and the like). It is renamed, logged and undone with those very bytes</translation>
+    </message>
+    <message>
+        <source>改行やタブ、末尾の空白や「.」、Windows で使えない文字 (\ : * ? &quot; &lt; &gt; |) があり、ほかのシステムでは使えないことがあります。変換ルールの「使える名前に整える」で直せます</source>
+        <translation>The name holds a line break or tab, ends in a blank or &quot;.&quot;, or holds characters Windows forbids (\ : * ? &quot; &lt; &gt; |): other systems may refuse it. The conversion rule &quot;Make names portable&quot; repairs it</translation>
     </message>
 </context>
 <context>
@@ -1191,6 +1203,22 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>文字コードの修復 (%1)</source>
         <translation>Repair encoding (%1)</translation>
+    </message>
+    <message>
+        <source>変換</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>変換の種類</source>
+        <translation>Conversion</translation>
+    </message>
+    <message>
+        <source>使える名前に整える</source>
+        <translation>Make names portable</translation>
+    </message>
+    <message>
+        <source>使える名前に整える: 改行やタブは空白に、Windows で使えない文字 (\ : * ? &quot; &lt; &gt; |) は全角に、末尾の空白と「.」は削ります</source>
+        <translation>Make names portable: line breaks and tabs become blanks, characters Windows forbids (\ : * ? &quot; &lt; &gt; |) full-width, blanks and dots at the end go</translation>
     </message>
 </context>
 </TS>

@@ -295,12 +295,16 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
                 made.count = *count;
             line.rules.push_back(made);
         } else if (arg == u"--convert") {
-            if (value != u"fix-encoding")
-                return fail(QCoreApplication::translate(
-                                "CommandLine", "--convert に使えない変換です: %1（fix-encoding）")
-                                .arg(value));
+            if (value != u"fix-encoding" && value != u"portable")
+                return fail(
+                    QCoreApplication::translate(
+                        "CommandLine", "--convert に使えない変換です: %1（fix-encoding、portable）")
+                        .arg(value));
             ListRule made = rule(ListRuleKind::Convert, chosen);
-            made.form = ConvertForm::FixEncoding;
+            made.form = value == u"portable" ? ConvertForm::Portable : ConvertForm::FixEncoding;
+            if (made.form == ConvertForm::Portable && from != NameEncoding::Guess)
+                return fail(QCoreApplication::translate(
+                    "CommandLine", "--from は --convert fix-encoding の前に置きます"));
             made.encoding = std::exchange(from, NameEncoding::Guess);
             line.rules.push_back(made);
         } else if (arg == u"--template") {
@@ -401,6 +405,8 @@ QString usageText()
         "  [--from 文字コード] --convert fix-encoding\n"
         "                         ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、\n"
         "                         utf8-twice) で付いた名前を直す（既定: フォルダーから推測）\n"
+        "  --convert portable     改行やタブを空白に、Windows で使えない文字を全角にし、\n"
+        "                         末尾の空白と「.」を削る\n"
         "  --preset 名前かファイル   プリセットのルール\n"
         "  --ext / --whole        次のルールを拡張子 / 名前全体に\n"
         "\n"

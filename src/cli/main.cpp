@@ -182,7 +182,7 @@ Row previewRow(const QString &current, const PreviewRow &row, const RowConflict 
     else if (row.newName == current)
         made.status = u"same"_s;
     else
-        made.status = mark.reason == Conflict::Hidden ? u"warning"_s : u"rename"_s;
+        made.status = warns(mark.reason) ? u"warning"_s : u"rename"_s;
     return made;
 }
 

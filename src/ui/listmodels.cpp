@@ -2,6 +2,7 @@
 
 #include "platform/textcodec.h"
 #include "ui/messages.h"
+#include "workbench/renamerows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,17 +28,25 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_names.size())
         return {};
     const QString &name = m_names.at(index.row());
+    // Names the user may want to repair: bytes that are not UTF-8, or what other systems refuse.
+    const auto why = [&name]() -> QString {
+        if (holdsKeptBytes(name))
+            return Messages::keptBytes();
+        if (isAwkwardName(name))
+            return Messages::awkwardName();
+        return {};
+    };
     switch (role) {
     case Qt::DisplayRole:
         return showKeptBytes(name);
     case Qt::ToolTipRole:
-        if (holdsKeptBytes(name))
-            return QString(showKeptBytes(name) + u'\n' + Messages::keptBytes());
+        if (const QString reason = why(); !reason.isEmpty())
+            return QString(showKeptBytes(name) + u'\n' + reason);
         return name;
     case Qt::AccessibleDescriptionRole:
-        return holdsKeptBytes(name) ? Messages::keptBytes() : QString();
+        return why();
     case Qt::DecorationRole:
-        if (!holdsKeptBytes(name))
+        if (why().isEmpty())
             return {};
         if (m_markIcon.isNull())
             m_markIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);

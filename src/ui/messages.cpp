@@ -134,8 +134,17 @@ QString Messages::conflict(const RowConflict &conflict)
         return tr("ファイルが見つかりません");
     case Conflict::Hidden:
         return tr("名前が「.」で始まり、隠しファイルになります");
+    case Conflict::Awkward:
+        return awkwardName();
     }
     return {};
+}
+
+QString Messages::awkwardName()
+{
+    return tr("改行やタブ、末尾の空白や「.」、Windows で使えない文字 (\\ : * ? \" < > |) "
+              "があり、ほかのシステムでは使えないことがあります。変換ルールの「使える名前に整える」"
+              "で直せます");
 }
 
 QString Messages::keptBytes()

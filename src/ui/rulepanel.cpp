@@ -49,7 +49,7 @@ RulePanel::RulePanel(QWidget *parent) : QGroupBox(tr("ルール一覧"), parent)
     auto *buttons = new QHBoxLayout;
     m_kind = named(new QComboBox, u"RuleKind"_s, tr("追加するルールの種類"));
     m_kind->addItems({tr("置換"), tr("挿入"), tr("削除"), tr("大文字と小文字"), tr("空白の整理"),
-                      tr("テンプレート"), tr("連番"), tr("文字コードの修復")});
+                      tr("テンプレート"), tr("連番"), tr("変換")});
     m_add = named(new QPushButton(tr("追加")), u"RuleAdd"_s, tr("ルールを追加"));
     m_remove = named(new QPushButton(tr("外す")), u"RuleRemove"_s, tr("ルールを外す"));
     m_up = named(new QPushButton(u"↑"_s), u"RuleUp"_s, tr("ルールを上へ"));
@@ -146,6 +146,12 @@ void RulePanel::buildFields()
     m_order = named(new QComboBox, u"RuleOrder"_s, tr("数える順"));
     m_order->addItems({tr("一覧の順"), tr("自然な順"), tr("更新日時"), tr("サイズ")});
     row(m_order->accessibleName(), m_order);
+    m_convertForm = named(new QComboBox, u"RuleForm"_s, tr("変換の種類"));
+    m_convertForm->addItems({tr("文字コードの修復"), tr("使える名前に整える")});
+    m_convertForm->setToolTip(
+        tr("使える名前に整える: 改行やタブは空白に、Windows で使えない文字 (\\ : * ? \" < > |) "
+           "は全角に、末尾の空白と「.」は削ります"));
+    row(m_convertForm->accessibleName(), m_convertForm);
     m_encoding = named(new QComboBox, u"RuleEncoding"_s, tr("元の文字コード"));
     m_encoding->setToolTip(tr("ほかのシステムで付けた名前を、その文字コードで読み直します。"
                               "各候補には、このフォルダーで直せる名前の数と最初の例が出ます"));
@@ -162,7 +168,7 @@ void RulePanel::buildFields()
             takeFields();
             changed(false);
         });
-    for (QComboBox *box : {m_part, m_style, m_place, m_order, m_encoding})
+    for (QComboBox *box : {m_part, m_style, m_place, m_order, m_convertForm, m_encoding})
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             takeFields();
             changed(false);
@@ -299,7 +305,8 @@ void RulePanel::showRule()
     for (QWidget *number :
          std::initializer_list<QWidget *>{m_start, m_step, m_width, m_place, m_order})
         show(number, kind == ListRuleKind::Number);
-    show(m_encoding, kind == ListRuleKind::Convert);
+    show(m_convertForm, kind == ListRuleKind::Convert);
+    show(m_encoding, kind == ListRuleKind::Convert && shown.form == ConvertForm::FixEncoding);
     m_text->setToolTip(kind == ListRuleKind::Template
                            ? tr("{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、"
                                 "{modified:yyyyMMdd} 更新日時")
@@ -323,6 +330,7 @@ void RulePanel::showRule()
     m_width->setValue(shown.width);
     m_place->setCurrentIndex(int(shown.place));
     m_order->setCurrentIndex(int(shown.order));
+    m_convertForm->setCurrentIndex(int(shown.form));
     m_encoding->setCurrentIndex(int(shown.encoding));
     m_showing = false;
 }
@@ -349,8 +357,13 @@ void RulePanel::takeFields()
     rule.width = m_width->value();
     rule.place = NumberPlace(m_place->currentIndex());
     rule.order = NumberOrder(m_order->currentIndex());
+    const bool formChanged = rule.form != ConvertForm(m_convertForm->currentIndex());
+    rule.form = ConvertForm(m_convertForm->currentIndex());
     rule.encoding = NameEncoding(m_encoding->currentIndex());
     refreshItem(row);
+    // Each form has fields of its own.
+    if (formChanged)
+        showRule();
 }
 
 void RulePanel::refreshItem(qsizetype index)
@@ -417,7 +430,9 @@ QString RulePanel::describe(const ListRule &rule) const
                    .arg(m_order->itemText(int(rule.order)));
         break;
     case ListRuleKind::Convert:
-        text = tr("文字コードの修復 (%1)").arg(encodingNames().at(int(rule.encoding)));
+        text = rule.form == ConvertForm::Portable
+                   ? m_convertForm->itemText(int(rule.form))
+                   : tr("文字コードの修復 (%1)").arg(encodingNames().at(int(rule.encoding)));
         break;
     }
     return m_part->itemText(int(rule.part)) + u": "_s + text;

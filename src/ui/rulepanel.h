@@ -31,7 +31,8 @@ namespace torvane {
 //   RulePosition, RuleCount, RuleFromEnd
 //   RuleStyle                          Case
 //   RuleStart, RuleStep, RuleWidth, RulePlace, RuleOrder   Number
-//   RuleEncoding                       Convert: the encoding the names were written in
+//   RuleForm, RuleEncoding             Convert: what it does, and for an encoding repair the
+//                                      encoding the names were written in
 //   RuleProblem                        why the list cannot be used
 class RulePanel : public QGroupBox
 {
@@ -94,6 +95,7 @@ private:
     QSpinBox *m_width = nullptr;
     QComboBox *m_place = nullptr;
     QComboBox *m_order = nullptr;
+    QComboBox *m_convertForm = nullptr;
     QComboBox *m_encoding = nullptr;
     QLabel *m_problem = nullptr;
 };

@@ -371,9 +371,12 @@ ConflictMarks NameConflicts::check(const QList<PreviewRow> &preview, LogMode log
     ConflictMarks out;
     for (qsizetype i = 0; i < rows; ++i) {
         if (m_reasons[size_t(i)] == Conflict::None) {
-            if ((m_facts[size_t(i)] & (NewHidden | FormerHidden)) == NewHidden &&
-                m_target[size_t(i)] != kept)
+            if (m_target[size_t(i)] == kept)
+                continue;
+            if ((m_facts[size_t(i)] & (NewHidden | FormerHidden)) == NewHidden)
                 out.marked.push_back({qint32(i), {Conflict::Hidden, -1}});
+            else if (isAwkwardName(preview[i].newName))
+                out.marked.push_back({qint32(i), {Conflict::Awkward, -1}});
             continue;
         }
         const qint32 e = m_target[size_t(i)];

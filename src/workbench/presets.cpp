@@ -26,7 +26,7 @@ constexpr QStringView formatName = u"torvane-rule-list";
 // Each enumeration's words in the file, in the enumeration's order.
 constexpr std::array<QStringView, 8> kindWords{u"replace", u"insert",   u"remove", u"case",
                                                u"tidy",    u"template", u"number", u"convert"};
-constexpr std::array<QStringView, 1> formWords{u"fix-encoding"};
+constexpr std::array<QStringView, 2> formWords{u"fix-encoding", u"portable"};
 constexpr std::array<QStringView, 3> partWords{u"name", u"extension", u"whole"};
 constexpr std::array<QStringView, 4> styleWords{u"upper", u"lower", u"capital", u"title"};
 constexpr std::array<QStringView, 4> placeWords{u"replace", u"before", u"after", u"token"};
@@ -78,7 +78,8 @@ QJsonObject ruleToJson(const ListRule &rule)
         break;
     case ListRuleKind::Convert:
         out.insert(u"form"_s, wordOf(formWords, rule.form));
-        out.insert(u"from"_s, nameEncodingWord(rule.encoding));
+        if (rule.form == ConvertForm::FixEncoding)
+            out.insert(u"from"_s, nameEncodingWord(rule.encoding));
         break;
     }
     return out;

@@ -16,12 +16,19 @@ enum class Conflict : quint8 {
     KeptAsLog,   // the file passes for a rename log: the run leaves its name as it is
     Missing,     // the file is not in the folder (any more): only a run finds this
     Hidden,      // renamed, the file becomes hidden: a warning, the run renames it
+    Awkward,     // a name other systems refuse or mangle (isAwkwardName): a warning too
 };
+
+// Whether a mark only warns: the run renames the row all the same.
+constexpr bool warns(Conflict reason)
+{
+    return reason == Conflict::Hidden || reason == Conflict::Awkward;
+}
 
 // Whether the run refuses a row so marked; the others it renames, or leaves alone as a log.
 constexpr bool refuses(Conflict reason)
 {
-    return reason != Conflict::None && reason != Conflict::KeptAsLog && reason != Conflict::Hidden;
+    return reason != Conflict::None && reason != Conflict::KeptAsLog && !warns(reason);
 }
 
 struct RowConflict

@@ -52,6 +52,65 @@ bool namesValid(QStringView formerName, QStringView newName)
     return isValidFileName(formerName) && isValidFileName(newName) && !isLogName(newName);
 }
 
+bool isAwkwardName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    if (name.back() == u' ' || name.back() == u'.')
+        return name != u"." && name != u"..";
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            return true;
+        switch (u) {
+        case u'\\':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString portableName(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F) {
+            out += u' ';
+            continue;
+        }
+        switch (u) {
+        case u'\\':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
+            // The full-width forms sit 0xFEE0 above ASCII's.
+            out += QChar(char16_t(u + 0xFEE0));
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    while (!out.isEmpty() && (out.back() == u' ' || out.back() == u'.'))
+        out.chop(1);
+    return out;
+}
+
 bool isPlainName(QStringView name)
 {
     static const bool utf8 = fileNamesAreUtf8() && logIsUtf8();

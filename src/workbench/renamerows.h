@@ -27,4 +27,12 @@ bool namesValid(QStringView formerName, QStringView newName);
 // preview asks it of every new name.
 bool isPlainName(QStringView name);
 
+// Whether a name that this system takes is one other systems refuse or mangle: it holds a
+// control character (a line break, a tab), a character Windows forbids (\ : * ? " < > |), or
+// ends in a blank or a dot.
+bool isAwkwardName(QStringView name);
+// The text with what makes such a name awkward taken away: a control character becomes a blank,
+// a character Windows forbids its full-width form (？ for ?), blanks and dots at the end go.
+QString portableName(QStringView text);
+
 } // namespace torvane

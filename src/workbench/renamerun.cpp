@@ -100,6 +100,7 @@ FsResult refusal(const RenameRowView &row, Conflict reason)
     case Conflict::None:
     case Conflict::KeptAsLog:
     case Conflict::Hidden:
+    case Conflict::Awkward:
     case Conflict::BadName:
     case Conflict::LogName:
         break;

@@ -1,6 +1,7 @@
 #include "rulelist.h"
 
 #include "namerules.h"
+#include "renamerows.h"
 
 #include <QCollator>
 #include <QHash>
@@ -896,7 +897,9 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                 appendTidy(text, out);
                 return;
             case ListRuleKind::Convert:
-                if (const auto repaired = repairedEncoding(text, rule.encoding))
+                if (rule.form == ConvertForm::Portable)
+                    out += portableName(text);
+                else if (const auto repaired = repairedEncoding(text, rule.encoding))
                     out += *repaired;
                 else
                     out += text;

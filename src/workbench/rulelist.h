@@ -20,8 +20,8 @@ enum class RulePart { Name, Extension, Whole };
 enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy, Template, Number, Convert };
 
 // What a Convert rule makes of the text: FixEncoding reads its bytes as the encoding they were
-// written in (repairedEncoding).
-enum class ConvertForm { FixEncoding };
+// written in (repairedEncoding); Portable takes away what other systems refuse (portableName).
+enum class ConvertForm { FixEncoding, Portable };
 
 enum class CaseStyle { Upper, Lower, Capital, Title };
 

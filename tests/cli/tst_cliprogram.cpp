@@ -94,6 +94,7 @@ private Q_SLOTS:
     void undoRestoresTheLatestRun();
     void namesNotUtf8KeepTheirBytes();
     void namesFromAJapaneseWindowsZipRepaired();
+    void awkwardNamesWarnAndAreMadePortable();
     void refusedRowExitsOneAndTheRestIsDone();
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
@@ -330,6 +331,29 @@ void TestCliProgram::namesFromAJapaneseWindowsZipRepaired()
 
     QCOMPARE(cli({u"undo"_s, folder}).exit, 0);
     QCOMPARE(rawNames(), unpacked);
+}
+
+// A new name other systems refuse is a warning, renamed all the same; the portable conversion
+// takes away what they refuse.
+void TestCliProgram::awkwardNamesWarnAndAreMadePortable()
+{
+    SKIP_UNLESS_NAMES_EXIST_HERE(QStringList{u"a:b.txt"_s});
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"c.txt"_s});
+    QJsonObject document;
+    const Outcome warned =
+        cli({u"run"_s, u"--json"_s, u"--replace"_s, u"a"_s, u"a:b"_s, dir.path()});
+    QCOMPARE(warned.exit, 0);
+    QCOMPARE(jsonRows(warned.out, &document)[u"a.txt"_s], qMakePair(u"a:b.txt"_s, u"renamed"_s));
+    const Outcome preview =
+        cli({u"preview"_s, u"--json"_s, u"--replace"_s, u"c"_s, u"c?"_s, dir.path()});
+    QCOMPARE(jsonRows(preview.out, &document)[u"c.txt"_s], qMakePair(u"c?.txt"_s, u"warning"_s));
+
+    const Outcome run = cli({u"run"_s, u"--whole"_s, u"--convert"_s, u"portable"_s, dir.path()});
+    QCOMPARE(run.exit, 0);
+    QCOMPARE(dir.entries(),
+             (QStringList{u"Rename.log"_s, u"Rename1.log"_s, u"a：b.txt"_s, u"c.txt"_s}));
+    QCOMPARE(dir.read(u"a：b.txt"_s), QByteArray("a.txt"));
 }
 
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()

@@ -8,6 +8,7 @@
 #include "ui/activation.h"
 #include "ui/listmodels.h"
 #include "ui/mainform.h"
+#include "ui/messages.h"
 #include "ui/workprogress.h"
 
 #include <QAction>
@@ -464,7 +465,8 @@ void MainformTest::conflictMarksFollowEveryChoice()
     QCOMPARE(w->statusText(), QString());
 
     // A new extension: a.jpg and a.png get the same name; the first keeps it. Windows takes no
-    // name that ends in a dot: there every row is refused until an extension is typed.
+    // name that ends in a dot: there every row is refused until an extension is typed, and here
+    // each warns.
     QTest::mouseClick(option(*w, u"Option1", 5), Qt::LeftButton);
     if (refusesPrintableNames()) {
         const QString bad =
@@ -472,7 +474,10 @@ void MainformTest::conflictMarksFollowEveryChoice()
         QCOMPARE(markedRows(*w), (QStringList{u"0: 00002."_s + bad, u"1: a."_s + bad,
                                               u"2: a."_s + bad, u"3: b."_s + bad}));
     } else {
-        QCOMPARE(markedRows(*w), QStringList{u"2: a.\n2 行目と同じ名前になります"_s});
+        const QString awkward = u"\n"_s + Messages::awkwardName();
+        QCOMPARE(markedRows(*w),
+                 (QStringList{u"0 warns: 00002."_s + awkward, u"1 warns: a."_s + awkward,
+                              u"2: a.\n2 行目と同じ名前になります"_s, u"3 warns: b."_s + awkward}));
     }
     newExtension->setFocus();
     QTest::keyClicks(newExtension, u"gif"_s);

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void damagedPresetIsRefused();
     void windowGrowsAndKeepsItsSize();
     void encodingRepairShowsItsCandidates();
+    void awkwardNamesAreMarkedAndMadePortable();
 
 private:
     std::unique_ptr<Mainform> openOn(FakeShell &shell, const TestDir &dir);
@@ -172,6 +173,35 @@ void RuleWindowTest::encodingRepairShowsItsCandidates()
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.rawEntries(), (QList<QByteArray>{"readme.txt", "\x83\x5c\x83\x74\x83\x67.txt",
                                                   "\x8e\xca\x90\x5e.jpg"}));
+}
+
+// A name Windows would refuse is marked in the file list; the conversion that makes names portable
+// repairs it, and the preview no longer warns.
+void RuleWindowTest::awkwardNamesAreMarkedAndMadePortable()
+{
+    SKIP_UNLESS_NAMES_EXIST_HERE(QStringList{u"a:b?.txt"_s});
+    TestDir dir;
+    dir.createFile(u"a:b?.txt"_s, "x");
+    dir.createFile(u"c.txt"_s, "c");
+    FakeShell shell;
+    auto w = openOn(shell, dir);
+    QVERIFY(w);
+    const QAbstractItemModel *files = control<QListView>(*w, u"File1"_s)->model();
+    QCOMPARE(files->index(0, 0).data().toString(), u"a:b?.txt"_s);
+    QVERIFY(files->index(0, 0).data(Qt::ToolTipRole).toString().contains(u"使える名前に整える"_s));
+    QVERIFY(!files->index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(files->index(1, 0).data(Qt::DecorationRole).isNull());
+
+    addRule(*w, int(ListRuleKind::Convert));
+    auto *form = control<QComboBox>(*w, u"RuleForm"_s);
+    form->setCurrentIndex(int(ConvertForm::Portable));
+    QTRY_VERIFY(!control<QComboBox>(*w, u"RuleEncoding"_s)->isVisible());
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"A：b？.Txt"_s, u"C.Txt"_s}));
+    QVERIFY(w->preview().data(w->preview().index(0), Qt::DecorationRole).isNull());
+
+    QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u"A：b？.Txt"_s, u"C.Txt"_s, u"Rename.log"_s}));
 }
 
 void RuleWindowTest::invalidExpressionKeepsPreviewAndStopsRun()

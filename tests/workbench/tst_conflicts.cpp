@@ -57,6 +57,8 @@ QString reasonWord(Conflict reason)
         return u"keptlog"_s;
     case Conflict::Hidden:
         return u"hidden"_s;
+    case Conflict::Awkward:
+        return u"awkward"_s;
     case Conflict::Missing:
         return u"missing"_s;
     }
@@ -193,13 +195,16 @@ void ConflictsTest::marks_data()
         {u"0 unloggable"_s, onWindows ? u"1 bad"_s : u"1 unloggable"_s,
          onWindows ? u"2 bad"_s : u"2 unloggable"_s});
     row("the same names without a log", {u"a>b=c"_s, u"d>e "_s, u"f>g\nh"_s}, none, false, false,
-        onWindows ? QStringList{u"1 bad"_s, u"2 bad"_s} : none);
+        onWindows ? QStringList{u"1 bad"_s, u"2 bad"_s}
+                  : QStringList{u"1 awkward"_s, u"2 awkward"_s});
+    // Elsewhere they warn: other systems refuse them.
     row("names Windows refuses",
         {u"a>b:c"_s, u"b>x."_s, u"c>con.txt"_s, u"d>a?b"_s, u"e>a|b"_s, u"f>a\\b"_s}, none, false,
         true,
         onWindows
             ? QStringList{u"0 bad"_s, u"1 bad"_s, u"2 bad"_s, u"3 bad"_s, u"4 bad"_s, u"5 bad"_s}
-            : none);
+            : QStringList{u"0 awkward"_s, u"1 awkward"_s, u"3 awkward"_s, u"4 awkward"_s,
+                          u"5 awkward"_s});
     row("case apart where case counts", {u"a>X"_s, u"b>x"_s}, {u"Y"_s, u"c"_s}, false, true, none);
     row("case folded", {u"a>X"_s, u"b>x"_s, u"c>y"_s}, {u"Y"_s}, true, true,
         {u"1 same 0"_s, u"2 taken -1"_s});
@@ -224,6 +229,11 @@ void ConflictsTest::marks_data()
                   : QStringList{u"0 hidden"_s, u"3 same 0"_s, u"4 hidden"_s});
     row("a hidden name still frees its own", {u"a>.a"_s, u"b>a"_s}, none, false, true,
         onWindows ? none : QStringList{u"0 hidden"_s});
+    // A name kept as it is is not looked at; a hidden one says so first.
+    row("awkward names kept, or made hidden", {u"c>c\tx"_s, u"d:x>d:x"_s, u"e>.e:"_s}, none, false,
+        false,
+        onWindows ? QStringList{u"0 bad"_s, u"2 bad"_s}
+                  : QStringList{u"0 awkward"_s, u"2 hidden"_s});
 }
 
 void ConflictsTest::marks()

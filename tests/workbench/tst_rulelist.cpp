@@ -1,4 +1,5 @@
 #include "platform/textcodec.h"
+#include "workbench/renamerows.h"
 #include "workbench/rulelist.h"
 #include "workbench/rulepreview.h"
 
@@ -9,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::vector<torvane::ListRule>)
 Q_DECLARE_METATYPE(torvane::NameEncoding)
+Q_DECLARE_METATYPE(torvane::RulePart)
 
 namespace {
 
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void repairsNamesFromAnotherEncoding();
     void guessesTheFolderEncoding_data();
     void guessesTheFolderEncoding();
+    void portableNames_data();
+    void portableNames();
 };
 
 void RuleListTest::applies_data()
@@ -384,7 +388,10 @@ void RuleListTest::guessesTheFolderEncoding_data()
                             << NameEncoding::EucJp;
     QTest::newRow("ISO-2022-JP") << QList<QByteArray>{"\x1b$B<L??\x1b(B.jpg", plain}
                                  << NameEncoding::Iso2022Jp;
-    QTest::newRow("Latin-1") << QList<QByteArray>{"caf\xe9.jpg", "Gr\xf6\xdfe.txt", plain}
+    QTest::newRow("Latin-1") << QList<QByteArray>{"caf\xe9.jpg",
+                                                  "Gr\xf6\xdf"
+                                                  "e.txt",
+                                                  plain}
                              << NameEncoding::Latin1;
     QTest::newRow("UTF-8 read twice")
         << QList<QByteArray>{"caf\xc3\x83\xc2\xa9.jpg", "写真.jpg", plain}
@@ -413,4 +420,33 @@ void RuleListTest::guessesTheFolderEncoding()
     rule.kind = ListRuleKind::Convert;
     QVERIFY(repairsEncoding({rule}));
     QCOMPARE(withEncodingGuessed({rule}, bestFit(fits)).front().encoding, guess);
+}
+
+void RuleListTest::portableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<RulePart>("part");
+    QTest::addColumn<QString>("portable");
+    QTest::newRow("Windows' characters")
+        << u"a\\b:c*d?e\"f<g>h|i.txt"_s << RulePart::Whole << u"a＼b：c＊d？e＂f＜g＞h｜i.txt"_s;
+    QTest::newRow("line break and tab")
+        << u"line\nbreak\tx.txt"_s << RulePart::Whole << u"line break x.txt"_s;
+    QTest::newRow("blanks and dots at the end") << u"name. . "_s << RulePart::Whole << u"name"_s;
+    QTest::newRow("the name part's end") << u"draft .txt"_s << RulePart::Name << u"draft.txt"_s;
+    QTest::newRow("nothing to do") << u"写真 (1).jpg"_s << RulePart::Whole << u"写真 (1).jpg"_s;
+}
+
+// What other systems refuse or mangle is taken away, and the name is no longer awkward.
+void RuleListTest::portableNames()
+{
+    QFETCH(QString, name);
+    QFETCH(RulePart, part);
+    QFETCH(QString, portable);
+    ListRule rule;
+    rule.kind = ListRuleKind::Convert;
+    rule.form = ConvertForm::Portable;
+    rule.part = part;
+    const QString made = RuleList({rule}).apply(name);
+    QCOMPARE(made, portable);
+    QVERIFY(!isAwkwardName(made));
 }
