@@ -143,6 +143,7 @@ private Q_SLOTS:
     void firstClickAfterTypingFolder();
     void linkRepairAsksOncePerActivation();
     void handEditAndNameListByRealInput();
+    void namesNotUtf8ByRealInput();
 
 private:
     // The main window shown and active on `folder`, ready for real input.
@@ -392,6 +393,40 @@ void XSessionTest::handEditAndNameListByRealInput()
     QCOMPARE(dir.read(u"listed.txt"_s), QByteArray("B"));
     control<QAction>(*w, u"Undo"_s)->trigger();
     QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"b.txt"_s}));
+}
+
+// Names from a Japanese Windows archive and in Latin-1, tried as a person does: the pointer rests
+// on one to read why it looks so, 実行 is clicked, and Undo is chosen from the menu by its keys.
+void XSessionTest::namesNotUtf8ByRealInput()
+{
+    TestDir dir;
+    dir.createRawFile("caf\xe9.jpg", "latin1");
+    dir.createRawFile("\x8e\xca\x90\x5e.jpg", "cp932");
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    auto *files = control<QListView>(*w, u"File1"_s);
+    QModelIndex latin1;
+    for (int row = 0; row < files->model()->rowCount(); ++row) {
+        if (files->model()->index(row, 0).data().toString() == u"caf\\xE9.jpg"_s)
+            latin1 = files->model()->index(row, 0);
+    }
+    QVERIFY(latin1.isValid());
+    xdotool(moveTo(files->viewport(), files->visualRect(latin1).center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QVERIFY2(QToolTip::text().startsWith(u"caf\\xE9.jpg\n"_s), qPrintable(QToolTip::text()));
+    QVERIFY(QToolTip::text().contains(u"UTF-8"_s));
+
+    xdotool(clickOn(control<QPushButton>(*w, u"Command1"_s)));
+    QTRY_COMPARE(dir.rawEntries(),
+                 (QList<QByteArray>{"Caf\xe9.Jpg", "Rename.log", "\x8e\xca\x90\x5e.Jpg"}));
+    QVERIFY(backIn(w.get()));
+    xdotool({u"key"_s, u"alt+o"_s});
+    QTRY_VERIFY(activePopup());
+    xdotool({u"key"_s, u"u"_s});
+    QTRY_COMPARE(dir.rawEntries(), (QList<QByteArray>{"caf\xe9.jpg", "\x8e\xca\x90\x5e.jpg"}));
+    QCOMPARE(dir.readRaw("caf\xe9.jpg"), "latin1");
+    QCOMPARE(shell.messages, QStringList());
 }
 
 int main(int argc, char *argv[])
