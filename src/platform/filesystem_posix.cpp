@@ -2,7 +2,6 @@
 
 #include "platform/textcodec.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

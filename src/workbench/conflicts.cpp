@@ -246,9 +246,10 @@ ConflictMarks NameConflicts::check(const QList<PreviewRow> &preview, LogMode log
         m_ticked[size_t(i)] = t;
         // All while the name is in the cache.
         m_hashes[size_t(i)] = t ? hashOf(row.newName) : 0;
-        m_facts[size_t(i)] = quint8((m_facts[size_t(i)] & ~(NewPlain | NewHidden)) |
+        m_facts[size_t(i)] = quint8((m_facts[size_t(i)] & ~(NewPlain | NewHidden | NewAwkward)) |
                                     (t && isPlainName(row.newName) ? NewPlain : 0) |
-                                    (t && isHiddenName(row.newName) ? NewHidden : 0));
+                                    (t && isHiddenName(row.newName) ? NewHidden : 0) |
+                                    (t && isAwkwardName(row.newName) ? NewAwkward : 0));
     }
 
     // Whether the run renames a ticked row, or refuses or leaves it for a reason of its own names.
@@ -375,7 +376,7 @@ ConflictMarks NameConflicts::check(const QList<PreviewRow> &preview, LogMode log
                 continue;
             if ((m_facts[size_t(i)] & (NewHidden | FormerHidden)) == NewHidden)
                 out.marked.push_back({qint32(i), {Conflict::Hidden, -1}});
-            else if (isAwkwardName(preview[i].newName))
+            else if (m_facts[size_t(i)] & NewAwkward)
                 out.marked.push_back({qint32(i), {Conflict::Awkward, -1}});
             continue;
         }

@@ -117,6 +117,7 @@ private:
         FormerHidden = 8,    // isHiddenName
         NewPlain = 16,       // isPlainName of the new name, set by each check
         NewHidden = 32,      // isHiddenName of the new name, set by each check
+        NewAwkward = 64,     // isAwkwardName of the new name, set by each check
     };
     std::vector<quint8> m_facts;
 
