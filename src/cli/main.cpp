@@ -134,11 +134,11 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
         }
         static const char *const commands[] = {"help", "preview", "run", "undo", "repair-links"};
         QJsonObject document{{u"command"_s, QString::fromLatin1(commands[int(line.command)])},
-                             {u"folder"_s, QDir::toNativeSeparators(folder)},
+                             {u"folder"_s, showKeptBytes(QDir::toNativeSeparators(folder))},
                              {u"rows"_s, array},
                              {u"exit"_s, exitStatus}};
         if (!log.isEmpty())
-            document.insert(u"log"_s, QDir::toNativeSeparators(log));
+            document.insert(u"log"_s, showKeptBytes(QDir::toNativeSeparators(log)));
         if (!message.isEmpty())
             document.insert(u"message"_s, message);
         write(stdout, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)));
@@ -369,9 +369,7 @@ int main(int argc, char *argv[])
     if (translation)
         QCoreApplication::installTranslator(translation.get());
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    const CommandLineRead read = readCommandLine(arguments);
+    const CommandLineRead read = readCommandLine(programArguments(argc, argv));
     if (!read.line) {
         write(stderr, u"torvane-cli: "_s + read.error);
         write(stderr, QCoreApplication::translate("torvane-cli",
@@ -385,9 +383,10 @@ int main(int argc, char *argv[])
     }
     // A relative folder is taken from where the program was started.
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(line.folder));
-    if (!QFileInfo(folder).isDir())
+    // Found by its bytes: a folder unpacked from a Japanese Windows archive may be named in CP932.
+    if (!folderStamp(folder))
         return refuse(QCoreApplication::translate("torvane-cli", "フォルダーがありません: %1")
-                          .arg(QDir::toNativeSeparators(folder)));
+                          .arg(showKeptBytes(QDir::toNativeSeparators(folder))));
     switch (line.command) {
     case CliCommand::Undo:
         return undo(line, folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstdio>
 
 // What a command-line program needs of the terminal it runs in.
@@ -13,5 +15,9 @@ bool isTerminal(std::FILE *stream);
 // usual.
 void catchInterrupt();
 bool interrupted();
+
+// The program's arguments after its name, as the system gave them: on Linux a folder's name that
+// is not UTF-8 keeps its bytes (decodeFileName), so that the folder can be found.
+QStringList programArguments(int argc, char *argv[]);
 
 } // namespace torvane

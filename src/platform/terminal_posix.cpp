@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/filesystem.h"
+
 #include <atomic>
 #include <csignal>
 #include <unistd.h>
@@ -37,6 +39,14 @@ void catchInterrupt()
 bool interrupted()
 {
     return interruptSeen.load(std::memory_order_relaxed);
+}
+
+QStringList programArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(decodeFileName(QByteArray(argv[i])));
+    return arguments;
 }
 
 } // namespace torvane

@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <io.h>
 #include <windows.h>
@@ -34,6 +36,14 @@ void catchInterrupt()
 bool interrupted()
 {
     return interruptSeen.load();
+}
+
+QStringList programArguments(int, char *[])
+{
+    // Qt takes them from the wide command line, which holds every name.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return arguments;
 }
 
 } // namespace torvane

@@ -245,7 +245,7 @@ QByteArray zipOf(const QList<QByteArray> &names)
         put16(to, quint16(v >> 16));
     };
     for (const QByteArray &name : names) {
-        const QByteArray data = name; // each file holds its name's bytes
+        const QByteArray data = name; // each file holds its path's bytes
         const quint32 offset = quint32(out.size());
         put32(out, 0x04034b50);
         for (const quint16 v : {10, 0, 0, 0, 0})
@@ -296,15 +296,25 @@ void TestCliProgram::namesFromAJapaneseWindowsZipRepaired()
     const QList<QByteArray> names{"\x8e\xca\x90\x5e.jpg", "\x83\x5c\x83\x74\x83\x67.txt",
                                   "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x96\xbc\x91\x4f.txt",
                                   "readme.txt"};
+    // The files are in a folder named 写真 in CP932 too, which the program is given as its bytes.
+    const QByteArray folderName = "\x8e\xca\x90\x5e";
+    QList<QByteArray> entries;
+    for (const QByteArray &name : names)
+        entries.append(folderName + '/' + name);
     TestDir dir;
-    dir.createRawFile("photos.zip", zipOf(names));
-    dir.createFolder(u"photos"_s);
+    dir.createRawFile("photos.zip", zipOf(entries));
     QProcess process;
-    process.start(unzip,
-                  {u"-q"_s, dir.filePath(u"photos.zip"_s), u"-d"_s, dir.filePath(u"photos"_s)});
+    process.start(unzip, {u"-q"_s, dir.filePath(u"photos.zip"_s), u"-d"_s, dir.path()});
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitCode(), 0);
-    const QString folder = dir.filePath(u"photos"_s);
+    const QString folder =
+        torvane::decodeFileName(torvane::encodeFileName(dir.path()) + '/' + folderName);
+    // A shell puts the folder's bytes last on the command line.
+    const QStringList inFolder{
+        u"sh"_s, u"-c"_s,
+        u"exec \"$@\" \"$(printf '%s/\\216\\312\\220^' \"$DIR\")\""_s.replace(u"$DIR"_s,
+                                                                              dir.path()),
+        u"sh"_s};
     const auto rawNames = [&] {
         QList<QByteArray> found;
         for (const QString &name :
@@ -319,17 +329,17 @@ void TestCliProgram::namesFromAJapaneseWindowsZipRepaired()
 
     // Forced to another encoding, names it cannot read stay.
     const Outcome forced =
-        cli({u"preview"_s, u"--from"_s, u"euc-jp"_s, u"--convert"_s, u"fix-encoding"_s, folder});
+        cli({u"preview"_s, u"--from"_s, u"euc-jp"_s, u"--convert"_s, u"fix-encoding"_s}, inFolder);
     QCOMPARE(forced.exit, 0);
     QVERIFY2(!forced.out.contains("写真"), forced.out.constData());
 
-    const Outcome run = cli({u"run"_s, u"--whole"_s, u"--convert"_s, u"fix-encoding"_s, folder});
+    const Outcome run = cli({u"run"_s, u"--whole"_s, u"--convert"_s, u"fix-encoding"_s}, inFolder);
     QCOMPARE(run.exit, 0);
     QCOMPARE(rawNames(), (QList<QByteArray>{"Rename.log", "readme.txt", "ソフト.txt", "写真.jpg",
                                             "日本語の名前.txt"}));
-    QCOMPARE(readFile(folder + u"/写真.jpg"_s), names[0]);
+    QCOMPARE(dir.readRaw(folderName + "/写真.jpg"), entries[0]);
 
-    QCOMPARE(cli({u"undo"_s, folder}).exit, 0);
+    QCOMPARE(cli({u"undo"_s}, inFolder).exit, 0);
     QCOMPARE(rawNames(), unpacked);
 }
 
