@@ -4,10 +4,88 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 namespace torvane {
+
+namespace {
+
+// The threads that share out a preview's rows. They stay until the program ends: on Windows a
+// thread that had matched regular expressions crashed the program as it ended (Qt keeps each
+// thread's JIT stack in a thread_local object, which a mingw-w64 thread fails to destroy).
+class Helpers
+{
+public:
+    // Never destroyed: its threads wait on it until the program ends.
+    static Helpers &instance()
+    {
+        static Helpers *const helpers = new Helpers;
+        return *helpers;
+    }
+
+    // Runs work[0] on this thread and each other one on a helper, and waits for them all. While
+    // another caller has the helpers, or where no thread can be started, the work runs here.
+    void run(const std::vector<std::function<void()>> &work)
+    {
+        std::unique_lock use(m_use, std::try_to_lock);
+        if (!use.owns_lock()) {
+            for (const std::function<void()> &part : work)
+                part();
+            return;
+        }
+        size_t shared = work.size() - 1;
+        while (m_threads < shared) {
+            try {
+                std::thread(&Helpers::serve, this).detach();
+                ++m_threads;
+            } catch (const std::system_error &) {
+                shared = m_threads;
+            }
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            for (size_t i = 1; i <= shared; ++i)
+                m_queue.push_back(&work[i]);
+            m_pending = shared;
+        }
+        m_wake.notify_all();
+        work[0]();
+        for (size_t i = shared + 1; i < work.size(); ++i)
+            work[i]();
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            const std::function<void()> *job = m_queue.back();
+            m_queue.pop_back();
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_use; // one caller at a time
+    size_t m_threads = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<const std::function<void()> *> m_queue;
+    size_t m_pending = 0;
+};
+
+} // namespace
 
 bool readsFileDetails(const std::vector<ListRule> &rules)
 {
@@ -68,19 +146,13 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
     const qsizetype parts = std::clamp<qsizetype>(
         std::min<qsizetype>(QThread::idealThreadCount(), names.size() / leastRows), 1, 8);
     const qsizetype step = (names.size() + parts - 1) / parts;
-    std::vector<std::thread> helpers;
-    for (qsizetype part = 1; part < parts; ++part) {
+    std::vector<std::function<void()>> work;
+    for (qsizetype part = 0; part < parts; ++part) {
         const qsizetype from = part * step;
         const qsizetype to = std::min(names.size(), from + step);
-        try {
-            helpers.emplace_back(make, from, to);
-        } catch (const std::system_error &) {
-            make(from, to);
-        }
+        work.emplace_back([&make, from, to] { make(from, to); });
     }
-    make(0, std::min(names.size(), step));
-    for (std::thread &helper : helpers)
-        helper.join();
+    Helpers::instance().run(work);
     return rows;
 }
 

@@ -363,6 +363,10 @@ void RuleListTest::repairsNamesFromAnotherEncoding()
     QFETCH(QByteArray, bytes);
     QFETCH(NameEncoding, from);
     QFETCH(QString, repaired);
+#ifdef Q_OS_WIN
+    if (bytes.contains('\x1b'))
+        QSKIP("Windows refuses the escape character in names: none is in ISO-2022-JP there");
+#endif
     const QString name = decodeUtf8KeepingBytes(bytes);
     QCOMPARE(repairedEncoding(name, from).value_or(QString()), repaired);
     // As a rule of the list, on the whole name; a name it cannot repair keeps its bytes.
@@ -406,6 +410,10 @@ void RuleListTest::guessesTheFolderEncoding()
 {
     QFETCH(QList<QByteArray>, names);
     QFETCH(NameEncoding, guess);
+#ifdef Q_OS_WIN
+    if (guess == NameEncoding::Iso2022Jp)
+        QSKIP("Windows refuses the escape character in names: none is in ISO-2022-JP there");
+#endif
     QStringList decoded;
     for (const QByteArray &name : names)
         decoded.append(decodeUtf8KeepingBytes(name));
