@@ -75,6 +75,12 @@ int utf8SequenceLength(const uchar *s, qsizetype n)
     return length;
 }
 
+// The kept byte a unit stands for, or -1.
+int keptByte(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF ? int(unit - 0xDC00) : -1;
+}
+
 bool isLoneSurrogate(QStringView text, qsizetype i)
 {
     const QChar c = text[i];
@@ -133,11 +139,6 @@ QByteArray encodeUtf8KeepingBytes(QStringView text)
     }
     bytes += text.sliced(start).toUtf8();
     return bytes;
-}
-
-int keptByte(char16_t unit)
-{
-    return unit >= 0xDC80 && unit <= 0xDCFF ? int(unit - 0xDC00) : -1;
 }
 
 bool holdsKeptBytes(QStringView text)
@@ -264,8 +265,11 @@ std::optional<QByteArray> TextCodec::encode(QStringView text) const
 
 bool TextCodec::canEncode(QStringView text) const
 {
-    if (m_utf8 && (!m_keepBytes || text.isValidUtf16()))
+    // Kept bytes are left to encode(), which finds those that would read back otherwise.
+    if (m_utf8 && !m_keepBytes)
         return text.isValidUtf16();
+    if (m_utf8 && text.isValidUtf16())
+        return true;
     const bool printableAscii = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7F;
     });

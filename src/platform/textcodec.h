@@ -17,8 +17,6 @@ QString decodeUtf8KeepingBytes(QByteArrayView bytes);
 QByteArray encodeUtf8KeepingBytes(QStringView text);
 // Whether the text holds a kept byte.
 bool holdsKeptBytes(QStringView text);
-// The kept byte a unit stands for, or -1.
-int keptByte(char16_t unit);
 // The text for people: each kept byte as "\xE9", any other lone surrogate as "\uD800".
 QString showKeptBytes(const QString &text);
 

@@ -52,31 +52,30 @@ bool namesValid(QStringView formerName, QStringView newName)
     return isValidFileName(formerName) && isValidFileName(newName) && !isLogName(newName);
 }
 
+namespace {
+
+bool isControl(char16_t u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
+// A printable character Windows takes in no name.
+bool refusedByWindows(char16_t u)
+{
+    return QStringView(u"\\:*?\"<>|").contains(QChar(u));
+}
+
+} // namespace
+
 bool isAwkwardName(QStringView name)
 {
     if (name.isEmpty())
         return false;
     if (name.back() == u' ' || name.back() == u'.')
         return name != u"." && name != u"..";
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F)
-            return true;
-        switch (u) {
-        case u'\\':
-        case u':':
-        case u'*':
-        case u'?':
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'|':
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return isControl(c.unicode()) || refusedByWindows(c.unicode());
+    });
 }
 
 QString portableName(QStringView text)
@@ -85,26 +84,12 @@ QString portableName(QStringView text)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F) {
+        if (isControl(u))
             out += u' ';
-            continue;
-        }
-        switch (u) {
-        case u'\\':
-        case u':':
-        case u'*':
-        case u'?':
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'|':
-            // The full-width forms sit 0xFEE0 above ASCII's.
-            out += QChar(char16_t(u + 0xFEE0));
-            break;
-        default:
+        else if (refusedByWindows(u))
+            out += QChar(char16_t(u + 0xFEE0)); // the full-width forms sit 0xFEE0 above ASCII's
+        else
             out += c;
-            break;
-        }
     }
     while (!out.isEmpty() && (out.back() == u' ' || out.back() == u'.'))
         out.chop(1);
