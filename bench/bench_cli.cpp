@@ -195,6 +195,10 @@ int main(int argc, char **argv)
             if (which == Rename && renameProgram.empty())
                 continue;
             ::sync();
+            // The folder rests as it does between a user's commands. Within a clock tick or so
+            // of a change (50 ms here) torvane-cli cannot trust its reading to show the change
+            // and reads the folder again before the run; bench_listing measures that reading.
+            ::usleep(200'000);
             if (which == Loop) {
                 const qint64 start = nowNs();
                 const int failed = renameAll(from, to);

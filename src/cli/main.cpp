@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace torvane;
@@ -114,13 +115,29 @@ struct Row
     qint64 links = -1; // repair-links: the places repaired on the page
 };
 
+// The rows of a report, made one at a time: a run of a hundred thousand files need not hold a
+// second copy of every name.
+struct Rows
+{
+    qsizetype count = 0;
+    std::function<Row(qsizetype)> at;
+};
+
+Rows rowsOf(const QList<Row> &rows)
+{
+    return {rows.size(), [&rows](qsizetype i) {
+                return rows[i];
+            }};
+}
+
 // Prints the rows, and the command's own message after them.
-void report(const CommandLine &line, const QString &folder, const QList<Row> &rows,
+void report(const CommandLine &line, const QString &folder, const Rows &rows,
             const QString &message, const QString &log, int exitStatus)
 {
     if (line.json) {
         QJsonArray array;
-        for (const Row &row : rows) {
+        for (qsizetype i = 0; i < rows.count; ++i) {
+            const Row row = rows.at(i);
             if (line.command == CliCommand::RepairLinks)
                 array.append(QJsonObject{{u"page"_s, row.current},
                                          {u"links"_s, row.links},
@@ -146,7 +163,8 @@ void report(const CommandLine &line, const QString &folder, const QList<Row> &ro
     }
     // Written a piece at a time, not a line at a time: a hundred thousand rows are common.
     QString out;
-    for (const Row &row : rows) {
+    for (qsizetype i = 0; i < rows.count; ++i) {
+        const Row row = rows.at(i);
         // Bytes of a name that are not UTF-8 are shown as the window shows them ("\\xE9").
         out += showKeptBytes(row.current);
         if (!row.newName.isNull())
@@ -171,19 +189,21 @@ struct Preview
     ConflictMarks marks;
 };
 
-// The reason a marked row gets, and the word for what it is.
-Row previewRow(const QString &current, const PreviewRow &row, const RowConflict &mark)
+// The word for what the preview makes of a row.
+QString previewStatus(const QString &current, const PreviewRow &row, const RowConflict &mark)
 {
-    Row made{current, row.newName, {}, Messages::conflict(mark)};
     if (refuses(mark.reason))
-        made.status = u"refused"_s;
-    else if (mark.reason == Conflict::KeptAsLog)
-        made.status = u"kept"_s;
-    else if (row.newName == current)
-        made.status = u"same"_s;
-    else
-        made.status = warns(mark.reason) ? u"warning"_s : u"rename"_s;
-    return made;
+        return u"refused"_s;
+    if (mark.reason == Conflict::KeptAsLog)
+        return u"kept"_s;
+    if (row.newName == current)
+        return u"same"_s;
+    return warns(mark.reason) ? u"warning"_s : u"rename"_s;
+}
+
+bool toRename(const QString &status)
+{
+    return status == u"rename" || status == u"warning";
 }
 
 int previewOrRun(const CommandLine &line, const QString &folder)
@@ -203,19 +223,24 @@ int previewOrRun(const CommandLine &line, const QString &folder)
                                                         snapshot->others, names, snapshot->naming);
     preview.marks = preview.conflicts->check(preview.rows, log);
 
-    QList<Row> rows;
-    rows.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        rows.append(previewRow(names[i], preview.rows[i], preview.marks.at(i)));
+    // The row as the preview shows it, with the reason a marked row gets.
+    const auto previewed = [&](qsizetype i) {
+        const RowConflict &mark = preview.marks.at(i);
+        return Row{names[i], preview.rows[i].newName,
+                   previewStatus(names[i], preview.rows[i], mark), Messages::conflict(mark)};
+    };
 
     if (line.command == CliCommand::Preview) {
         const qsizetype refused = preview.marks.refused();
         const int status = refused > 0 ? someLeft : allDone;
-        report(line, folder, rows, refused > 0 ? Messages::conflictCount(refused) : QString(), {},
-               status);
+        report(line, folder, {names.size(), previewed},
+               refused > 0 ? Messages::conflictCount(refused) : QString(), {}, status);
         return status;
     }
 
+    qsizetype planned = 0;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        planned += toRename(previewStatus(names[i], preview.rows[i], preview.marks.at(i)));
     Progress progress(QCoreApplication::translate("torvane-cli", "名前を変えています…"));
     const RenameRunResult result =
         runRenames(preview.listing.folder(), names, preview.rows, log, progress.callback(),
@@ -226,12 +251,8 @@ int previewOrRun(const CommandLine &line, const QString &folder)
         return refuse(Messages::renameRun(result));
     // What became of each row. Where the run renamed as many files as the rows it was to
     // rename and nothing failed, those are the ones: no set of a hundred thousand names.
-    const auto toRename = [](const Row &row) {
-        return row.status == u"rename" || row.status == u"warning";
-    };
     const bool allRenamed =
-        result.failures.isEmpty() && !result.stoppedBy &&
-        std::count_if(rows.cbegin(), rows.cend(), toRename) == result.renamed.size();
+        result.failures.isEmpty() && !result.stoppedBy && planned == result.renamed.size();
     QSet<QString> renamed;
     if (!allRenamed)
         renamed = QSet<QString>(result.renamed.cbegin(), result.renamed.cend());
@@ -241,25 +262,28 @@ int previewOrRun(const CommandLine &line, const QString &folder)
     // Stopped by the user, the row it stopped at is one not reached.
     if (result.stoppedBy && !stopped)
         failed.insert(result.stoppedBy->formerName, result.stoppedBy->result);
-    bool left = preview.marks.refused() > 0 || !failed.isEmpty() || stopped;
-    for (Row &row : rows) {
-        if (allRenamed ? toRename(row) : renamed.contains(row.current)) {
+    const auto outcome = [&](qsizetype i) {
+        Row row = previewed(i);
+        if (allRenamed ? toRename(row.status) : renamed.contains(row.current)) {
             row.status = u"renamed"_s;
         } else if (row.status == u"refused") {
             // The run tells these among its failures; the check says why.
-            continue;
         } else if (const auto failure = failed.constFind(row.current); failure != failed.cend()) {
             row.status = u"failed"_s;
             row.reason = Messages::reason(*failure);
-        } else if (row.status == u"rename" || row.status == u"warning") {
+        } else if (toRename(row.status)) {
             row.status = u"not-done"_s;
             row.reason = QCoreApplication::translate(
                 "torvane-cli", "ここに来る前に止めたので、名前はそのままです");
-            left = true;
         }
-    }
+        return row;
+    };
+    bool left = preview.marks.refused() > 0 || !failed.isEmpty() || stopped;
+    for (qsizetype i = 0; !allRenamed && !left && i < names.size(); ++i)
+        left = outcome(i).status == u"not-done";
     const int status = left ? someLeft : allDone;
-    report(line, folder, rows, Messages::renameRun(result), result.logPath, status);
+    report(line, folder, {names.size(), outcome}, Messages::renameRun(result), result.logPath,
+           status);
     return status;
 }
 
@@ -295,7 +319,7 @@ int undo(const CommandLine &line, const QString &folder)
         rows.append({left.name, QFileInfo(left.formerPath).fileName(), u"left"_s,
                      Messages::reason(left.result)});
     const int status = result.left.isEmpty() ? allDone : someLeft;
-    report(line, folder, rows, Messages::undo(result), result.log, status);
+    report(line, folder, rowsOf(rows), Messages::undo(result), result.log, status);
     return status;
 }
 
@@ -352,8 +376,8 @@ int repairLinks(const CommandLine &line, const QString &folder)
                      0});
     const int status = left ? someLeft : allDone;
     // One page's row says it all; several get the sum.
-    report(line, folder, rows, rows.size() > 1 ? Messages::totalRepaired(repair) : QString(),
-           pairs.log, status);
+    report(line, folder, rowsOf(rows),
+           rows.size() > 1 ? Messages::totalRepaired(repair) : QString(), pairs.log, status);
     return status;
 }
 

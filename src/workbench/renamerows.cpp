@@ -62,7 +62,20 @@ bool isControl(char16_t u)
 // A printable character Windows takes in no name.
 bool refusedByWindows(char16_t u)
 {
-    return QStringView(u"\\:*?\"<>|").contains(QChar(u));
+    // A switch, not a search of a string: the preview asks this of every character it shows.
+    switch (u) {
+    case u'\\':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace

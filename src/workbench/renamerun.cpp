@@ -340,11 +340,21 @@ public:
             NameConflicts conflicts(m_dir, {}, {}, {}, naming);
             m_prepared.plan = plan(conflicts);
         }
+        m_renamed.reserve(m_prepared.plan.steps.size());
         for (const MarkedRow &m : m_prepared.plan.marks.marked) {
             if (refuses(m.conflict.reason))
                 fail(m_rows[m.row], refusal(m_rows[m.row], m.conflict.reason));
         }
         return !m_prepared.plan.steps.empty();
+    }
+
+    // The names of the files renamed, in the order they were renamed. Rows are noted as they go,
+    // not their names: a name touched between two renames costs a cache miss each time.
+    void finish()
+    {
+        m_out.renamed.reserve(qsizetype(m_renamed.size()));
+        for (const qsizetype row : m_renamed)
+            m_out.renamed.append(m_rows[row].formerName);
     }
 
     void withoutLog()
@@ -368,7 +378,7 @@ public:
                 const FsResult on = renameInFolder(m_dir, temps[cycle], row.newName);
                 if (on) {
                     temps[cycle].clear();
-                    m_out.renamed.append(row.formerName);
+                    m_renamed.push_back(step.row);
                 } else if (!stopOnFolderFailure(row, on)) {
                     unclosed[cycle] = on;
                 }
@@ -391,7 +401,7 @@ public:
             } else {
                 renamed = renameInFolder(m_dir, row.formerName, row.newName);
                 if (renamed)
-                    m_out.renamed.append(row.formerName);
+                    m_renamed.push_back(step.row);
             }
             if (!renamed && !stopOnFolderFailure(row, renamed))
                 fail(row, renamed);
@@ -446,7 +456,7 @@ public:
                                                         const FsResult &why) { fail(row, why); });
         if (planner.created()) {
             RenameLog &log = planner.file();
-            if (m_out.renamed.isEmpty() && left == 0) {
+            if (m_renamed.empty() && left == 0) {
                 // Every file has its own name; a log without a rename is no log.
                 log.close();
                 static_cast<void>(removeFile(log.path()));
@@ -498,7 +508,7 @@ private:
                     : renameFile(batch.pairs[k].value, batch.pairs[k].key);
             if (renamed) {
                 if (item.move != Move::IntoTemp)
-                    m_out.renamed.append(row.formerName);
+                    m_renamed.push_back(item.row);
                 continue;
             }
             const qsizetype next = item.step + 1;
@@ -573,6 +583,7 @@ private:
     const RunProgress &m_progress;
     RenameRunResult &m_out;
     Prepared m_prepared;
+    std::vector<qsizetype> m_renamed; // rows, in the order their files took their new names
     bool m_entriesInDoubt = false;
 };
 
@@ -615,6 +626,7 @@ RenameRunResult runRenames(const QString &folder, const QStringList &listing,
         run.withLog();
     else
         run.withoutLog();
+    run.finish();
     return out;
 }
 
