@@ -107,12 +107,12 @@
         <translation>--from is not followed by --convert</translation>
     </message>
     <message>
-        <source>--convert に使えない変換です: %1（fix-encoding、portable）</source>
-        <translation>--convert takes no such conversion: %1 (fix-encoding, portable)</translation>
-    </message>
-    <message>
         <source>--from は --convert fix-encoding の前に置きます</source>
         <translation>--from goes before --convert fix-encoding</translation>
+    </message>
+    <message>
+        <source>--convert に使えない変換です: %1（%2）</source>
+        <translation>--convert takes no such conversion: %1 (%2)</translation>
     </message>
     <message>
         <source>使い方:
@@ -142,6 +142,11 @@
                          utf8-twice) で付いた名前を直す（既定: フォルダーから推測）
   --convert portable     改行やタブを空白に、Windows で使えない文字を全角にし、
                          末尾の空白と「.」を削る
+  --convert nfc|nfkc     Unicode の正規化（Mac から来た分解された名前をまとめる）
+  --convert halfwidth    全角の英数字・記号・空白を半角に
+  --convert fullwidth-kana   半角カナを全角に（濁点・半濁点はまとめて）
+  --convert katakana|hiragana   ひらがなをカタカナに / カタカナをひらがなに
+  --convert ascii        ラテン文字のアクセントを外す（é → e、ß → ss）
   --preset 名前かファイル   プリセットのルール
   --ext / --whole        次のルールを拡張子 / 名前全体に
 
@@ -180,6 +185,11 @@ RULES (in the order given):
                          iso-2022-jp, latin1, utf8-twice; default: guessed from the folder)
   --convert portable     makes line breaks and tabs blanks, characters Windows forbids
                          full-width, and takes blanks and dots off the end
+  --convert nfc|nfkc     Unicode normalization (joins names a Mac wrote apart)
+  --convert halfwidth    full-width letters, digits, signs and blanks as half-width
+  --convert fullwidth-kana   half-width katakana as full-width, sound marks joined
+  --convert katakana|hiragana   hiragana as katakana / katakana as hiragana
+  --convert ascii        takes accents off Latin letters (é → e, ß → ss)
   --preset NAME-OR-FILE  the rules of a preset
   --ext / --whole        the next rule acts on the extension / the whole name
 
@@ -1217,8 +1227,68 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>Make names portable</translation>
     </message>
     <message>
-        <source>使える名前に整える: 改行やタブは空白に、Windows で使えない文字 (\ : * ? &quot; &lt; &gt; |) は全角に、末尾の空白と「.」は削ります</source>
-        <translation>Make names portable: line breaks and tabs become blanks, characters Windows forbids (\ : * ? &quot; &lt; &gt; |) full-width, blanks and dots at the end go</translation>
+        <source>ほかのシステムで付けた名前を、その文字コードで読み直します</source>
+        <translation>Reads names given on another system again in the encoding they were written in</translation>
+    </message>
+    <message>
+        <source>改行やタブは空白に、Windows で使えない文字 (\ : * ? &quot; &lt; &gt; |) は全角に、末尾の空白と「.」は削ります</source>
+        <translation>Line breaks and tabs become blanks, characters Windows forbids (\ : * ? &quot; &lt; &gt; |) become full-width, and blanks and dots at the end go</translation>
+    </message>
+    <message>
+        <source>Unicode 正規化 (NFC)</source>
+        <translation>Unicode normalization (NFC)</translation>
+    </message>
+    <message>
+        <source>Mac で付けた名前のように、か と濁点が分かれた文字を一つにまとめます</source>
+        <translation>Joins letters written apart from their marks, as a Mac writes names (か and its sound mark, e and its accent)</translation>
+    </message>
+    <message>
+        <source>Unicode 正規化 (NFKC)</source>
+        <translation>Unicode normalization (NFKC)</translation>
+    </message>
+    <message>
+        <source>NFC に加えて、全角英数字や半角カナ、① や ㈱ のような互換文字も標準の形にします</source>
+        <translation>As NFC, and also makes full-width letters, half-width kana and compatibility characters such as ① and ㈱ plain</translation>
+    </message>
+    <message>
+        <source>全角英数字を半角に</source>
+        <translation>Full-width letters to half-width</translation>
+    </message>
+    <message>
+        <source>全角の英字・数字・記号・空白を半角にします。カナはそのままです</source>
+        <translation>Makes full-width letters, digits, signs and blanks half-width; kana stay as they are</translation>
+    </message>
+    <message>
+        <source>半角カナを全角に</source>
+        <translation>Half-width kana to full-width</translation>
+    </message>
+    <message>
+        <source>半角カタカナを全角にし、濁点と半濁点は前のカナとまとめます</source>
+        <translation>Makes half-width katakana full-width and joins each sound mark to the kana before it</translation>
+    </message>
+    <message>
+        <source>ひらがなをカタカナに</source>
+        <translation>Hiragana to katakana</translation>
+    </message>
+    <message>
+        <source>ひらがなをカタカナにします</source>
+        <translation>Writes hiragana as katakana</translation>
+    </message>
+    <message>
+        <source>カタカナをひらがなに</source>
+        <translation>Katakana to hiragana</translation>
+    </message>
+    <message>
+        <source>カタカナをひらがなにします</source>
+        <translation>Writes katakana as hiragana</translation>
+    </message>
+    <message>
+        <source>アクセントを外す (é → e)</source>
+        <translation>Remove accents (é → e)</translation>
+    </message>
+    <message>
+        <source>ラテン文字のアクセントを外し、ß や ø のような文字は ss、o と書きます。ほかの文字はそのままです</source>
+        <translation>Takes the accents off Latin letters and writes letters such as ß and ø as ss and o; other scripts stay as they are</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -295,14 +296,18 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
                 made.count = *count;
             line.rules.push_back(made);
         } else if (arg == u"--convert") {
-            if (value != u"fix-encoding" && value != u"portable")
-                return fail(
-                    QCoreApplication::translate(
-                        "CommandLine", "--convert に使えない変換です: %1（fix-encoding、portable）")
-                        .arg(value));
+            const auto word = std::find(convertFormWords.cbegin(), convertFormWords.cend(), value);
+            if (word == convertFormWords.cend()) {
+                QStringList words;
+                for (const QStringView w : convertFormWords)
+                    words.append(w.toString());
+                return fail(QCoreApplication::translate("CommandLine",
+                                                        "--convert に使えない変換です: %1（%2）")
+                                .arg(value, words.join(u"、"_s)));
+            }
             ListRule made = rule(ListRuleKind::Convert, chosen);
-            made.form = value == u"portable" ? ConvertForm::Portable : ConvertForm::FixEncoding;
-            if (made.form == ConvertForm::Portable && from != NameEncoding::Guess)
+            made.form = ConvertForm(word - convertFormWords.cbegin());
+            if (made.form != ConvertForm::FixEncoding && from != NameEncoding::Guess)
                 return fail(QCoreApplication::translate(
                     "CommandLine", "--from は --convert fix-encoding の前に置きます"));
             made.encoding = std::exchange(from, NameEncoding::Guess);
@@ -407,6 +412,11 @@ QString usageText()
         "                         utf8-twice) で付いた名前を直す（既定: フォルダーから推測）\n"
         "  --convert portable     改行やタブを空白に、Windows で使えない文字を全角にし、\n"
         "                         末尾の空白と「.」を削る\n"
+        "  --convert nfc|nfkc     Unicode の正規化（Mac から来た分解された名前をまとめる）\n"
+        "  --convert halfwidth    全角の英数字・記号・空白を半角に\n"
+        "  --convert fullwidth-kana   半角カナを全角に（濁点・半濁点はまとめて）\n"
+        "  --convert katakana|hiragana   ひらがなをカタカナに / カタカナをひらがなに\n"
+        "  --convert ascii        ラテン文字のアクセントを外す（é → e、ß → ss）\n"
         "  --preset 名前かファイル   プリセットのルール\n"
         "  --ext / --whole        次のルールを拡張子 / 名前全体に\n"
         "\n"

@@ -147,10 +147,30 @@ void RulePanel::buildFields()
     m_order->addItems({tr("一覧の順"), tr("自然な順"), tr("更新日時"), tr("サイズ")});
     row(m_order->accessibleName(), m_order);
     m_convertForm = named(new QComboBox, u"RuleForm"_s, tr("変換の種類"));
-    m_convertForm->addItems({tr("文字コードの修復"), tr("使える名前に整える")});
-    m_convertForm->setToolTip(
-        tr("使える名前に整える: 改行やタブは空白に、Windows で使えない文字 (\\ : * ? \" < > |) "
-           "は全角に、末尾の空白と「.」は削ります"));
+    // In the order of ConvertForm, each with what it does where the pointer rests.
+    const std::pair<QString, QString> forms[] = {
+        {tr("文字コードの修復"), tr("ほかのシステムで付けた名前を、その文字コードで読み直します")},
+        {tr("使える名前に整える"),
+         tr("改行やタブは空白に、Windows で使えない文字 (\\ : * ? \" < > |) は全角に、"
+            "末尾の空白と「.」は削ります")},
+        {tr("Unicode 正規化 (NFC)"),
+         tr("Mac で付けた名前のように、か と濁点が分かれた文字を一つにまとめます")},
+        {tr("Unicode 正規化 (NFKC)"),
+         tr("NFC に加えて、全角英数字や半角カナ、① や ㈱ のような互換文字も標準の形にします")},
+        {tr("全角英数字を半角に"),
+         tr("全角の英字・数字・記号・空白を半角にします。カナはそのままです")},
+        {tr("半角カナを全角に"), tr("半角カタカナを全角にし、濁点と半濁点は前のカナとまとめます")},
+        {tr("ひらがなをカタカナに"), tr("ひらがなをカタカナにします")},
+        {tr("カタカナをひらがなに"), tr("カタカナをひらがなにします")},
+        {tr("アクセントを外す (é → e)"),
+         tr("ラテン文字のアクセントを外し、ß や ø のような文字は ss、o と書きます。"
+            "ほかの文字はそのままです")},
+    };
+    static_assert(std::size(forms) == convertFormWords.size());
+    for (const auto &[caption, tip] : forms) {
+        m_convertForm->addItem(caption);
+        m_convertForm->setItemData(m_convertForm->count() - 1, tip, Qt::ToolTipRole);
+    }
     row(m_convertForm->accessibleName(), m_convertForm);
     m_encoding = named(new QComboBox, u"RuleEncoding"_s, tr("元の文字コード"));
     m_encoding->setToolTip(tr("ほかのシステムで付けた名前を、その文字コードで読み直します。"
@@ -430,7 +450,7 @@ QString RulePanel::describe(const ListRule &rule) const
                    .arg(m_order->itemText(int(rule.order)));
         break;
     case ListRuleKind::Convert:
-        text = rule.form == ConvertForm::Portable
+        text = rule.form != ConvertForm::FixEncoding
                    ? m_convertForm->itemText(int(rule.form))
                    : tr("文字コードの修復 (%1)").arg(encodingNames().at(int(rule.encoding)));
         break;

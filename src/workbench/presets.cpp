@@ -26,7 +26,6 @@ constexpr QStringView formatName = u"torvane-rule-list";
 // Each enumeration's words in the file, in the enumeration's order.
 constexpr std::array<QStringView, 8> kindWords{u"replace", u"insert",   u"remove", u"case",
                                                u"tidy",    u"template", u"number", u"convert"};
-constexpr std::array<QStringView, 2> formWords{u"fix-encoding", u"portable"};
 constexpr std::array<QStringView, 3> partWords{u"name", u"extension", u"whole"};
 constexpr std::array<QStringView, 4> styleWords{u"upper", u"lower", u"capital", u"title"};
 constexpr std::array<QStringView, 4> placeWords{u"replace", u"before", u"after", u"token"};
@@ -77,7 +76,7 @@ QJsonObject ruleToJson(const ListRule &rule)
         out.insert(u"order"_s, wordOf(orderWords, rule.order));
         break;
     case ListRuleKind::Convert:
-        out.insert(u"form"_s, wordOf(formWords, rule.form));
+        out.insert(u"form"_s, wordOf(convertFormWords, rule.form));
         if (rule.form == ConvertForm::FixEncoding)
             out.insert(u"from"_s, nameEncodingWord(rule.encoding));
         break;
@@ -178,7 +177,7 @@ std::optional<ListRule> ruleFromJson(const QJsonObject &json, QString &problem)
     read.number(u"width"_s, rule.width, 1, 20);
     read.word(u"place"_s, placeWords, rule.place);
     read.word(u"order"_s, orderWords, rule.order);
-    read.word(u"form"_s, formWords, rule.form);
+    read.word(u"form"_s, convertFormWords, rule.form);
     read.encoding(u"from"_s, rule.encoding);
     if (!problem.isEmpty())
         return std::nullopt;

@@ -897,8 +897,8 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                 appendTidy(text, out);
                 return;
             case ListRuleKind::Convert:
-                if (rule.form == ConvertForm::Portable)
-                    out += portableName(text);
+                if (rule.form != ConvertForm::FixEncoding)
+                    out += convertedText(text, rule.form);
                 else if (const auto repaired = repairedEncoding(text, rule.encoding))
                     out += *repaired;
                 else

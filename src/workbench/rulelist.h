@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbench/nameencoding.h"
+#include "workbench/textforms.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -18,10 +19,6 @@ namespace torvane {
 enum class RulePart { Name, Extension, Whole };
 
 enum class ListRuleKind { Replace, Insert, Remove, Case, Tidy, Template, Number, Convert };
-
-// What a Convert rule makes of the text: FixEncoding reads its bytes as the encoding they were
-// written in (repairedEncoding); Portable takes away what other systems refuse (portableName).
-enum class ConvertForm { FixEncoding, Portable };
 
 enum class CaseStyle { Upper, Lower, Capital, Title };
 

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void namesNotUtf8KeepTheirBytes();
     void namesFromAJapaneseWindowsZipRepaired();
     void awkwardNamesWarnAndAreMadePortable();
+    void macNamesJoinedAndUndoneToTheirBytes();
     void refusedRowExitsOneAndTheRestIsDone();
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
@@ -364,6 +365,35 @@ void TestCliProgram::awkwardNamesWarnAndAreMadePortable()
     QCOMPARE(dir.entries(),
              (QStringList{u"Rename.log"_s, u"Rename1.log"_s, u"a：b.txt"_s, u"c.txt"_s}));
     QCOMPARE(dir.read(u"a：b.txt"_s), QByteArray("a.txt"));
+}
+
+// Names as a Mac writes them (sound marks and accents apart) joined by NFC, with half-width
+// kana made full-width in the same run; the undo gives back the very bytes.
+void TestCliProgram::macNamesJoinedAndUndoneToTheirBytes()
+{
+    const QString kana = u"\u30C6\u3099\u30FC\u30BF.txt"_s; // データ, its mark apart
+    const QString latin = u"Cafe\u0301.txt"_s;
+    const QString halfWidth = u"ﾃﾞｰﾀ2.txt"_s;
+    TestDir dir;
+    dir.createNamed({kana, latin, halfWidth});
+    const QStringList before = dir.entries();
+    QJsonObject document;
+    const Outcome run = cli({u"run"_s, u"--json"_s, u"--convert"_s, u"nfc"_s, u"--convert"_s,
+                             u"fullwidth-kana"_s, dir.path()});
+    QCOMPARE(run.exit, 0);
+    const auto rows = jsonRows(run.out, &document);
+    QCOMPARE(rows[kana], qMakePair(u"データ.txt"_s, u"renamed"_s));
+    QCOMPARE(rows[latin], qMakePair(u"Café.txt"_s, u"renamed"_s));
+    QCOMPARE(rows[halfWidth], qMakePair(u"データ2.txt"_s, u"renamed"_s));
+    QCOMPARE(dir.entries(),
+             (QStringList{u"Café.txt"_s, u"Rename.log"_s, u"データ.txt"_s, u"データ2.txt"_s}));
+    QCOMPARE(dir.read(u"データ.txt"_s), kana.toUtf8());
+
+    const Outcome undone = cli({u"undo"_s, dir.path()});
+    QCOMPARE(undone.exit, 0);
+    QCOMPARE(dir.entries(), before);
+    for (const QString &name : before)
+        QCOMPARE(dir.read(name), name.toUtf8());
 }
 
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()

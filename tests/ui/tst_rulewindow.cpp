@@ -43,6 +43,7 @@ private Q_SLOTS:
     void windowGrowsAndKeepsItsSize();
     void encodingRepairShowsItsCandidates();
     void awkwardNamesAreMarkedAndMadePortable();
+    void widthAndKanaConversions();
 
 private:
     std::unique_ptr<Mainform> openOn(FakeShell &shell, const TestDir &dir);
@@ -202,6 +203,36 @@ void RuleWindowTest::awkwardNamesAreMarkedAndMadePortable()
     QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), (QStringList{u"A：b？.Txt"_s, u"C.Txt"_s, u"Rename.log"_s}));
+}
+
+// The conversion chosen in the rule's form box shows in the preview and in the rule's line, and
+// the run's names come back with Undo.
+void RuleWindowTest::widthAndKanaConversions()
+{
+    TestDir dir;
+    dir.createNamed({u"ｶﾞｲﾄﾞ.txt"_s, u"ＩＭＧ１.txt"_s});
+    FakeShell shell;
+    auto w = openOn(shell, dir);
+    QVERIFY(w);
+    addRule(*w, int(ListRuleKind::Convert));
+    auto *form = control<QComboBox>(*w, u"RuleForm"_s);
+    for (int i = 0; i < form->count(); ++i)
+        QVERIFY(!form->itemData(i, Qt::ToolTipRole).toString().isEmpty());
+
+    form->setCurrentIndex(int(ConvertForm::FullWidthKana));
+    QTRY_VERIFY(!control<QComboBox>(*w, u"RuleEncoding"_s)->isVisible());
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Ｉｍｇ１.Txt"_s, u"ガイド.Txt"_s}));
+    const QListWidget *items = control<QListWidget>(*w, u"RuleItems"_s);
+    QVERIFY(items->item(0)->text().contains(form->itemText(int(ConvertForm::FullWidthKana))));
+
+    form->setCurrentIndex(int(ConvertForm::HalfWidth));
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Img1.Txt"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
+    QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u"Img1.Txt"_s, u"Rename.log"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
+    control<QAction>(*w, u"Undo"_s)->trigger();
+    QCOMPARE(shell.messages, QStringList());
+    QCOMPARE(dir.entries(), (QStringList{u"ＩＭＧ１.txt"_s, u"ｶﾞｲﾄﾞ.txt"_s}));
 }
 
 void RuleWindowTest::invalidExpressionKeepsPreviewAndStopsRun()

@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(std::vector<torvane::ListRule>)
 Q_DECLARE_METATYPE(torvane::NameEncoding)
 Q_DECLARE_METATYPE(torvane::RulePart)
+Q_DECLARE_METATYPE(torvane::ConvertForm)
 
 namespace {
 
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void guessesTheFolderEncoding();
     void portableNames_data();
     void portableNames();
+    void conversions_data();
+    void conversions();
 };
 
 void RuleListTest::applies_data()
@@ -457,4 +460,64 @@ void RuleListTest::portableNames()
     const QString made = RuleList({rule}).apply(name);
     QCOMPARE(made, portable);
     QVERIFY(!isAwkwardName(made));
+}
+
+void RuleListTest::conversions_data()
+{
+    QTest::addColumn<ConvertForm>("form");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("converted");
+    const auto row = [](const char *title, ConvertForm form, const QString &name,
+                        const QString &converted) {
+        QTest::newRow(title) << form << name << converted;
+    };
+    // As a Mac writes names: the sound mark and the accent apart from their letters.
+    const QString macKana = u"\u304B\u3099\u304D\u3099\u30D5\u309A.txt"_s; // がぎプ
+    const QString macLatin = u"Cafe\u0301 Cre\u0300me.txt"_s;
+    const QString keptByte = u"caf\xDCE9.txt"_s; // a name whose E9 byte is no UTF-8
+    row("nfc: Mac kana", ConvertForm::Nfc, macKana, u"がぎプ.txt"_s);
+    row("nfc: Mac accents", ConvertForm::Nfc, macLatin, u"Café Crème.txt"_s);
+    row("nfc: widths stay", ConvertForm::Nfc, u"ＡＢ ｶﾞ.txt"_s, u"ＡＢ ｶﾞ.txt"_s);
+    row("nfc: a kept byte stays", ConvertForm::Nfc, keptByte, keptByte);
+    row("nfkc: widths and signs", ConvertForm::Nfkc, u"ＡＢ１ ｶﾞｲﾄﾞ ①㈱.txt"_s,
+        u"AB1 ガイド 1(株).txt"_s);
+    row("nfkc: Mac kana", ConvertForm::Nfkc, macKana, u"がぎプ.txt"_s);
+    row("halfwidth: letters, digits, signs, blanks", ConvertForm::HalfWidth,
+        u"ＩＭＧ＿００１　（２）￥.jpg"_s, u"IMG_001 (2)¥.jpg"_s);
+    row("halfwidth: kana stay", ConvertForm::HalfWidth, u"カナ ｶﾅ かな.txt"_s,
+        u"カナ ｶﾅ かな.txt"_s);
+    row("fullwidth-kana: sound marks joined", ConvertForm::FullWidthKana,
+        u"ｶﾞｲﾄﾞﾌﾞｯｸ ﾊﾟﾝ ｳﾞｧｲｵﾘﾝ.txt"_s, u"ガイドブック パン ヴァイオリン.txt"_s);
+    row("fullwidth-kana: signs", ConvertForm::FullWidthKana, u"ﾃｽﾄ｡｢ｰ｣･.txt"_s,
+        u"テスト。「ー」・.txt"_s);
+    row("fullwidth-kana: a mark with nothing to join", ConvertForm::FullWidthKana,
+        u"ﾞA ｱﾟ ABC.txt"_s, u"゛A ア゜ ABC.txt"_s);
+    row("katakana", ConvertForm::Katakana, u"ひらがな ゔ ゝ 漢字とかな ABC.txt"_s,
+        u"ヒラガナ ヴ ヽ 漢字トカナ ABC.txt"_s);
+    row("katakana: Mac kana", ConvertForm::Katakana, macKana,
+        u"\u30AB\u3099\u30AD\u3099\u30D5\u309A.txt"_s);
+    row("hiragana", ConvertForm::Hiragana, u"カタカナー ヴ ヶ ヽ ヷ ｶﾅ.txt"_s,
+        u"かたかなー ゔ ゖ ゝ ヷ ｶﾅ.txt"_s);
+    row("ascii: accents", ConvertForm::Ascii, u"Café Crème naïve Ñandú.txt"_s,
+        u"Cafe Creme naive Nandu.txt"_s);
+    row("ascii: Mac accents", ConvertForm::Ascii, macLatin, u"Cafe Creme.txt"_s);
+    row("ascii: spelled out", ConvertForm::Ascii, u"Straße Øre Æsir łódź.txt"_s,
+        u"Strasse Ore AEsir lodz.txt"_s);
+    row("ascii: compatibility forms", ConvertForm::Ascii, u"ﬁle ｅｘ.txt"_s, u"file ex.txt"_s);
+    row("ascii: other scripts keep their marks", ConvertForm::Ascii, macKana + u" Ελληνικά"_s,
+        macKana + u" Ελληνικά"_s);
+    row("ascii: a kept byte stays", ConvertForm::Ascii, keptByte, keptByte);
+}
+
+// Each conversion on the whole name, as the rule list applies it.
+void RuleListTest::conversions()
+{
+    QFETCH(ConvertForm, form);
+    QFETCH(QString, name);
+    QFETCH(QString, converted);
+    ListRule rule;
+    rule.kind = ListRuleKind::Convert;
+    rule.form = form;
+    rule.part = RulePart::Whole;
+    QCOMPARE(RuleList({rule}).apply(name), converted);
 }

@@ -1,0 +1,202 @@
+#include "textforms.h"
+
+#include "workbench/renamerows.h"
+
+namespace torvane {
+
+namespace {
+
+// The ASCII forms of the full-width characters, U+FF01..U+FF5E, the signs U+FFE0..U+FFE6 and
+// the ideographic blank: the Unicode data tags each "wide" and names its narrow form.
+QString halfWidth(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.decompositionTag() == QChar::Wide)
+            out += c.decomposition();
+        else
+            out += c;
+    }
+    return out;
+}
+
+constexpr char16_t firstHalfWidthKana = 0xFF61; // ｡, then ｢｣､･ and the kana to ﾟ
+constexpr char16_t lastHalfWidthKana = 0xFF9F;
+constexpr char16_t combiningVoiced = 0x3099;     // the marks as the half-width ones decompose
+constexpr char16_t combiningSemiVoiced = 0x309A; // to; U+309B and U+309C are their own forms
+
+QString fullWidthKana(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < firstHalfWidthKana || c.unicode() > lastHalfWidthKana) {
+            out += c;
+            continue;
+        }
+        const QString wide = c.decomposition(); // tagged "narrow": the full-width character
+        const char16_t w = wide.isEmpty() ? c.unicode() : wide.front().unicode();
+        if (w != combiningVoiced && w != combiningSemiVoiced) {
+            out += wide.isEmpty() ? QString(c) : wide;
+            continue;
+        }
+        // A sound mark joins the kana before it where Unicode has the joined kana (ｶﾞ to ガ);
+        // anywhere else it stays a mark of its own (゛), not one that lands on the next glyph.
+        if (!out.isEmpty()) {
+            const QChar pair[] = {out.back(), QChar(w)};
+            const QString joined = QString(pair, 2).normalized(QString::NormalizationForm_C);
+            if (joined.size() == 1) {
+                out.back() = joined.front();
+                continue;
+            }
+        }
+        out += QChar(char16_t(w + 2));
+    }
+    return out;
+}
+
+// Hiragana ぁ..ゖ and the iteration marks ゝゞ sit 0x60 below their katakana.
+constexpr char16_t kanaDistance = 0x60;
+
+bool isHiraganaLetter(char16_t u)
+{
+    return (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E;
+}
+
+bool isKatakanaLetter(char16_t u)
+{
+    return (u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE;
+}
+
+QString otherKana(QStringView text, bool toKatakana)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (toKatakana && isHiraganaLetter(u))
+            c = QChar(char16_t(u + kanaDistance));
+        else if (!toKatakana && isKatakanaLetter(u))
+            c = QChar(char16_t(u - kanaDistance));
+    }
+    return out;
+}
+
+// Latin letters that carry no separable accent, spelled as ASCII writes them.
+QStringView spelledOut(char32_t c)
+{
+    switch (c) {
+    case U'ß':
+        return u"ss";
+    case U'ẞ':
+        return u"SS";
+    case U'æ':
+        return u"ae";
+    case U'Æ':
+        return u"AE";
+    case U'œ':
+        return u"oe";
+    case U'Œ':
+        return u"OE";
+    case U'ø':
+        return u"o";
+    case U'Ø':
+        return u"O";
+    case U'đ':
+    case U'ð':
+        return u"d";
+    case U'Đ':
+    case U'Ð':
+        return u"D";
+    case U'ł':
+        return u"l";
+    case U'Ł':
+        return u"L";
+    case U'ħ':
+        return u"h";
+    case U'Ħ':
+        return u"H";
+    case U'ı':
+        return u"i";
+    case U'þ':
+        return u"th";
+    case U'Þ':
+        return u"TH";
+    default:
+        return {};
+    }
+}
+
+bool isMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// A Latin letter loses its accents, whether they are part of it (é) or follow it as marks (e and
+// U+0301, as a Mac writes it); compatibility forms (ｅ, ﬁ) become plain letters. Marks on other
+// scripts' letters stay: the sound mark of が is no accent.
+QString withoutAccents(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool afterLatin = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                : text.at(i).unicode();
+        const QStringView unit = text.sliced(i, QChar::requiresSurrogates(c) ? 2 : 1);
+        i += unit.size();
+        if (isMark(c)) {
+            if (!afterLatin)
+                out += unit;
+            continue;
+        }
+        afterLatin = QChar::script(c) == QChar::Script_Latin;
+        if (!afterLatin) {
+            out += unit;
+            continue;
+        }
+        if (const QStringView spelled = spelledOut(c); !spelled.isEmpty()) {
+            out += spelled;
+            continue;
+        }
+        const QString plain = unit.toString().normalized(QString::NormalizationForm_KD);
+        for (const QChar p : plain) {
+            if (!isMark(p.unicode()))
+                out += p;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString convertedText(QStringView text, ConvertForm form)
+{
+    switch (form) {
+    case ConvertForm::Portable:
+        return portableName(text);
+    case ConvertForm::Nfc:
+        return text.toString().normalized(QString::NormalizationForm_C);
+    case ConvertForm::Nfkc:
+        return text.toString().normalized(QString::NormalizationForm_KC);
+    case ConvertForm::HalfWidth:
+        return halfWidth(text);
+    case ConvertForm::FullWidthKana:
+        return fullWidthKana(text);
+    case ConvertForm::Katakana:
+        return otherKana(text, true);
+    case ConvertForm::Hiragana:
+        return otherKana(text, false);
+    case ConvertForm::Ascii:
+        return withoutAccents(text);
+    case ConvertForm::FixEncoding:
+        break;
+    }
+    return text.toString();
+}
+
+} // namespace torvane
