@@ -1,4 +1,5 @@
 #include "platform/filesystem.h"
+#include "platform/textcodec.h"
 #include "support/testdir.h"
 #include "support/testfiles.h"
 #include "workbench/presets.h"
@@ -374,6 +375,8 @@ void TestCliProgram::macNamesJoinedAndUndoneToTheirBytes()
     const QString kana = u"\u30C6\u3099\u30FC\u30BF.txt"_s; // データ, its mark apart
     const QString latin = u"Cafe\u0301.txt"_s;
     const QString halfWidth = u"ﾃﾞｰﾀ2.txt"_s;
+    if (!torvane::TextCodec::system().canEncode(QString(kana + latin + halfWidth)))
+        QSKIP("The rename log's code page (CP932 on a Japanese Windows) cannot hold these names");
     TestDir dir;
     dir.createNamed({kana, latin, halfWidth});
     const QStringList before = dir.entries();
