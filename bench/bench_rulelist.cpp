@@ -6,7 +6,7 @@
 // The list's preview is timed twice: in full, as on a new listing (the counting order sorted),
 // and again as when only a rule's text changes (the window keeps the counting order). Then each
 // rule alone, for what it costs. The preview shares its rows out among the cores: the three
-// cases are timed again on one core.
+// cases are timed again on one core. Last, each conversion form of the rule list alone.
 //
 // Usage: bench_rulelist [work-folder [files]]   (all in memory: the folder script/bench passes is
 // not used)
@@ -211,6 +211,24 @@ int main(int argc, char **argv)
                 each.wall.back(), each.cpu.back());
     if (pinned)
         sched_setaffinity(0, sizeof all, &all);
+
+    // Each conversion form as the one rule of the list, on every core as in the window; target
+    // at most 2x the option rule's preview.
+    std::vector<Preview> conversions{[&] {
+        return optionRulePreview(names);
+    }};
+    for (size_t form = 1; form < convertFormWords.size(); ++form) {
+        ListRule rule;
+        rule.kind = ListRuleKind::Convert;
+        rule.form = ConvertForm(form);
+        conversions.push_back([&, rule] { return rePreview(names, {rule}, files, positions); });
+    }
+    const Times converted = medianMs(conversions, names.size());
+    std::printf("each conversion alone (the baseline again %.1f ms); target at most 2x:\n",
+                converted.wall[0]);
+    for (size_t form = 1; form < convertFormWords.size(); ++form)
+        std::printf("  %-40s %8.1f ms %6.2fx\n", qPrintable(convertFormWords[form].toString()),
+                    converted.wall[form], converted.wall[form] / converted.wall[0]);
 
     const QList<PreviewRow> sample = fullPreview({names[0], names[1]}, rules);
     std::printf("sample: %s -> %s, %s -> %s\n", qPrintable(names[0]), qPrintable(sample[0].newName),

@@ -1279,16 +1279,16 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>Katakana to hiragana</translation>
     </message>
     <message>
-        <source>カタカナをひらがなにします</source>
-        <translation>Writes katakana as hiragana</translation>
-    </message>
-    <message>
         <source>アクセントを外す (é → e)</source>
         <translation>Remove accents (é → e)</translation>
     </message>
     <message>
         <source>ラテン文字のアクセントを外し、ß や ø のような文字は ss、o と書きます。ほかの文字はそのままです</source>
         <translation>Takes the accents off Latin letters and writes letters such as ß and ø as ss and o; other scripts stay as they are</translation>
+    </message>
+    <message>
+        <source>カタカナを、半角のものも、ひらがなにします</source>
+        <translation>Writes katakana, half-width ones too, as hiragana</translation>
     </message>
 </context>
 </TS>

@@ -190,7 +190,8 @@ QString convertedText(QStringView text, ConvertForm form)
     case ConvertForm::Katakana:
         return otherKana(text, true);
     case ConvertForm::Hiragana:
-        return otherKana(text, false);
+        // Half-width katakana have no hiragana of their own width: they take the full width.
+        return otherKana(fullWidthKana(text), false);
     case ConvertForm::Ascii:
         return withoutAccents(text);
     case ConvertForm::FixEncoding:

@@ -13,7 +13,8 @@ namespace torvane {
 //   sound mark: the same on screen, apart in a sort and a search);
 // - HalfWidth: full-width letters, digits, signs and blanks as their ASCII forms;
 // - FullWidthKana: half-width katakana as full-width, each sound mark joined to its kana;
-// - Katakana, Hiragana: one kana script as the other;
+// - Katakana, Hiragana: one kana script as the other (half-width katakana too, as full-width
+//   hiragana);
 // - Ascii: Latin letters without their accents (é to e), and letters such as ß and ø spelled
 //   out in ASCII; other scripts stay as they are.
 enum class ConvertForm {

@@ -496,8 +496,10 @@ void RuleListTest::conversions_data()
         u"ヒラガナ ヴ ヽ 漢字トカナ ABC.txt"_s);
     row("katakana: Mac kana", ConvertForm::Katakana, macKana,
         u"\u30AB\u3099\u30AD\u3099\u30D5\u309A.txt"_s);
-    row("hiragana", ConvertForm::Hiragana, u"カタカナー ヴ ヶ ヽ ヷ ｶﾅ.txt"_s,
-        u"かたかなー ゔ ゖ ゝ ヷ ｶﾅ.txt"_s);
+    row("hiragana", ConvertForm::Hiragana, u"カタカナー ヴ ヶ ヽ ヷ.txt"_s,
+        u"かたかなー ゔ ゖ ゝ ヷ.txt"_s);
+    row("hiragana: half-width katakana", ConvertForm::Hiragana, u"ﾃﾞｰﾀ ﾊﾟﾝ.txt"_s,
+        u"でーた ぱん.txt"_s);
     row("ascii: accents", ConvertForm::Ascii, u"Café Crème naïve Ñandú.txt"_s,
         u"Cafe Creme naive Nandu.txt"_s);
     row("ascii: Mac accents", ConvertForm::Ascii, macLatin, u"Cafe Creme.txt"_s);
