@@ -29,6 +29,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void linkRepairAsksOncePerActivation();
     void handEditAndNameListByRealInput();
     void namesNotUtf8ByRealInput();
+    void conversionChosenByRealInput();
 
 private:
     // The main window shown and active on `folder`, ready for real input.
@@ -426,6 +428,63 @@ void XSessionTest::namesNotUtf8ByRealInput()
     xdotool({u"key"_s, u"u"_s});
     QTRY_COMPARE(dir.rawEntries(), (QList<QByteArray>{"caf\xe9.jpg", "\x8e\xca\x90\x5e.jpg"}));
     QCOMPARE(dir.readRaw("caf\xe9.jpg"), "latin1");
+    QCOMPARE(shell.messages, QStringList());
+}
+
+// A conversion chosen as a person does: the rule list opened from the menu by its keys, the kind
+// and the form picked in their real drop-downs, the form's tip read where the pointer rests.
+void XSessionTest::conversionChosenByRealInput()
+{
+    TestDir dir;
+    dir.createNamed({u"ｶﾞｲﾄﾞ.txt"_s, u"Cafe\u0301.txt"_s});
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    xdotool({u"key"_s, u"alt+o"_s});
+    QTRY_VERIFY(activePopup());
+    xdotool({u"key"_s, u"l"_s});
+    auto *kind = control<QComboBox>(*w, u"RuleKind"_s);
+    QTRY_VERIFY(kind->isVisible());
+    QVERIFY(backIn(w.get()));
+
+    // Each drop-down: opened by a click, the entry reached with the arrow keys from the one
+    // shown.
+    const auto choose = [&](QComboBox *box, int index) {
+        xdotool(clickOn(box));
+        QTRY_VERIFY(activePopup());
+        const int from = box->currentIndex();
+        QStringList keys{u"key"_s, u"--delay"_s, u"30"_s};
+        for (int i = 0; i < std::abs(index - from); ++i)
+            keys.append(index > from ? u"Down"_s : u"Up"_s);
+        if (index != from)
+            xdotool(keys);
+    };
+    choose(kind, int(ListRuleKind::Convert));
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE(kind->currentIndex(), int(ListRuleKind::Convert));
+    QVERIFY(backIn(w.get()));
+    xdotool(clickOn(control<QPushButton>(*w, u"RuleAdd"_s)));
+    auto *form = control<QComboBox>(*w, u"RuleForm"_s);
+    QTRY_VERIFY(form->isVisible());
+
+    choose(form, int(ConvertForm::FullWidthKana));
+    auto *list = qobject_cast<QAbstractItemView *>(form->view());
+    const QRect entry = list->visualRect(list->model()->index(int(ConvertForm::FullWidthKana), 0));
+    xdotool(moveTo(list->viewport(), entry.center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), form->itemData(int(ConvertForm::FullWidthKana), Qt::ToolTipRole));
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE(form->currentIndex(), int(ConvertForm::FullWidthKana));
+    QVERIFY(backIn(w.get()));
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Cafe\u0301.Txt"_s, u"ガイド.Txt"_s}));
+
+    choose(form, int(ConvertForm::Nfc));
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Café.Txt"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
+    QVERIFY(backIn(w.get()));
+    xdotool(clickOn(control<QPushButton>(*w, u"Command1"_s)));
+    QTRY_COMPARE(dir.entries(), (QStringList{u"Café.Txt"_s, u"Rename.log"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
+    QCOMPARE(dir.read(u"Café.Txt"_s), u"Cafe\u0301.txt"_s.toUtf8());
     QCOMPARE(shell.messages, QStringList());
 }
 
