@@ -1255,10 +1255,6 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>Full-width letters to half-width</translation>
     </message>
     <message>
-        <source>全角の英字・数字・記号・空白を半角にします。カナはそのままです</source>
-        <translation>Makes full-width letters, digits, signs and blanks half-width; kana stay as they are</translation>
-    </message>
-    <message>
         <source>半角カナを全角に</source>
         <translation>Half-width kana to full-width</translation>
     </message>
@@ -1289,6 +1285,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>カタカナを、半角のものも、ひらがなにします</source>
         <translation>Writes katakana, half-width ones too, as hiragana</translation>
+    </message>
+    <message>
+        <source>全角の英字・数字・記号・空白を半角にします。カナと、名前に使えない記号 （／ ＼ ： ＊ ？ ＂ ＜ ＞ ｜）の全角はそのままです</source>
+        <translation>Makes full-width letters, digits, signs and blanks half-width; kana stay as they are, and so do the full-width forms of the signs names cannot hold (／ ＼ ： ＊ ？ ＂ ＜ ＞ ｜)</translation>
     </message>
 </context>
 </TS>

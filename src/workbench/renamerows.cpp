@@ -59,7 +59,8 @@ bool isControl(char16_t u)
     return u < 0x20 || u == 0x7F;
 }
 
-// A printable character Windows takes in no name.
+} // namespace
+
 bool refusedByWindows(char16_t u)
 {
     // A switch, not a search of a string: the preview asks this of every character it shows.
@@ -77,8 +78,6 @@ bool refusedByWindows(char16_t u)
         return false;
     }
 }
-
-} // namespace
 
 bool isAwkwardName(QStringView name)
 {

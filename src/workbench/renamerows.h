@@ -34,5 +34,7 @@ bool isAwkwardName(QStringView name);
 // The text with what makes such a name awkward taken away: a control character becomes a blank,
 // a character Windows forbids its full-width form (？ for ?), blanks and dots at the end go.
 QString portableName(QStringView text);
+// Whether a character is one Windows forbids in names (\ : * ? " < > |).
+bool refusedByWindows(char16_t u);
 
 } // namespace torvane

@@ -6,6 +6,17 @@ namespace torvane {
 
 namespace {
 
+// Full-width forms whose ASCII form no name may hold ("/"), or Windows refuses in names: they are
+// what makes such a name portable, so the width conversions keep them.
+bool keepsFullWidth(char16_t u)
+{
+    constexpr char16_t fullWidthOffset = 0xFEE0; // the full-width forms sit this far above ASCII's
+    if (u < 0xFF01 || u > 0xFF5E)
+        return false;
+    const char16_t narrow = char16_t(u - fullWidthOffset);
+    return narrow == u'/' || refusedByWindows(narrow);
+}
+
 // The ASCII forms of the full-width characters, U+FF01..U+FF5E, the signs U+FFE0..U+FFE6 and
 // the ideographic blank: the Unicode data tags each "wide" and names its narrow form.
 QString halfWidth(QStringView text)
@@ -13,10 +24,27 @@ QString halfWidth(QStringView text)
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.decompositionTag() == QChar::Wide)
+        if (c.decompositionTag() == QChar::Wide && !keepsFullWidth(c.unicode()))
             out += c.decomposition();
         else
             out += c;
+    }
+    return out;
+}
+
+// NFKC, but for the full-width characters keepsFullWidth keeps: the text between them is
+// normalized piece by piece.
+QString compatibilityForm(QStringView text)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !keepsFullWidth(text.at(i).unicode()))
+            continue;
+        out += text.sliced(start, i - start).toString().normalized(QString::NormalizationForm_KC);
+        if (i < text.size())
+            out += text.at(i);
+        start = i + 1;
     }
     return out;
 }
@@ -182,7 +210,7 @@ QString convertedText(QStringView text, ConvertForm form)
     case ConvertForm::Nfc:
         return text.toString().normalized(QString::NormalizationForm_C);
     case ConvertForm::Nfkc:
-        return text.toString().normalized(QString::NormalizationForm_KC);
+        return compatibilityForm(text);
     case ConvertForm::HalfWidth:
         return halfWidth(text);
     case ConvertForm::FullWidthKana:

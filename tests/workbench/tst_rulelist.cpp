@@ -482,8 +482,12 @@ void RuleListTest::conversions_data()
     row("nfkc: widths and signs", ConvertForm::Nfkc, u"ＡＢ１ ｶﾞｲﾄﾞ ①㈱.txt"_s,
         u"AB1 ガイド 1(株).txt"_s);
     row("nfkc: Mac kana", ConvertForm::Nfkc, macKana, u"がぎプ.txt"_s);
+    row("nfkc: a slash and Windows' characters stay full-width", ConvertForm::Nfkc,
+        u"ＡＢ／ＣＤ：Ｅ？.txt"_s, u"AB／CD：E？.txt"_s);
     row("halfwidth: letters, digits, signs, blanks", ConvertForm::HalfWidth,
         u"ＩＭＧ＿００１　（２）￥.jpg"_s, u"IMG_001 (2)¥.jpg"_s);
+    row("halfwidth: a slash and Windows' characters stay", ConvertForm::HalfWidth,
+        u"ａ／ｂ＼ｃ：＊？＂＜＞｜.txt"_s, u"a／b＼c：＊？＂＜＞｜.txt"_s);
     row("halfwidth: kana stay", ConvertForm::HalfWidth, u"カナ ｶﾅ かな.txt"_s,
         u"カナ ｶﾅ かな.txt"_s);
     row("fullwidth-kana: sound marks joined", ConvertForm::FullWidthKana,
