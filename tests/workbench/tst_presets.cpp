@@ -15,7 +15,7 @@ namespace {
 // One rule of each kind, every field away from its default.
 std::vector<ListRule> everyKind()
 {
-    std::vector<ListRule> rules(8);
+    std::vector<ListRule> rules(9);
     rules[0].part = RulePart::Whole;
     rules[0].enabled = false;
     rules[0].find = u"(\\d+)"_s;
@@ -45,6 +45,8 @@ std::vector<ListRule> everyKind()
     rules[7].kind = ListRuleKind::Convert;
     rules[7].part = RulePart::Whole;
     rules[7].encoding = NameEncoding::EucJp;
+    rules[8].kind = ListRuleKind::Convert;
+    rules[8].form = ConvertForm::Ascii;
     return rules;
 }
 
