@@ -368,29 +368,36 @@ void TestCliProgram::awkwardNamesWarnAndAreMadePortable()
     QCOMPARE(dir.read(u"a：b.txt"_s), QByteArray("a.txt"));
 }
 
-// Names as a Mac writes them (sound marks and accents apart) joined by NFC, with half-width
-// kana made full-width in the same run; the undo gives back the very bytes.
+// Names as a Mac writes them (sound marks and accents apart) joined by NFC, half-width kana made
+// full-width and full-width letters half-width in the same run; the undo gives back the very
+// bytes. Where the rename log's code page cannot hold the Mac names (CP932 on a Japanese
+// Windows), their rows are refused and the rest is done.
 void TestCliProgram::macNamesJoinedAndUndoneToTheirBytes()
 {
     const QString kana = u"\u30C6\u3099\u30FC\u30BF.txt"_s; // データ, its mark apart
     const QString latin = u"Cafe\u0301.txt"_s;
     const QString halfWidth = u"ﾃﾞｰﾀ2.txt"_s;
-    if (!torvane::TextCodec::system().canEncode(QString(kana + latin + halfWidth)))
-        QSKIP("The rename log's code page (CP932 on a Japanese Windows) cannot hold these names");
+    const QString fullWidth = u"ＩＭＧ１.txt"_s;
+    const bool logHoldsMacNames = torvane::TextCodec::system().canEncode(QString(kana + latin));
     TestDir dir;
-    dir.createNamed({kana, latin, halfWidth});
+    dir.createNamed({kana, latin, halfWidth, fullWidth});
     const QStringList before = dir.entries();
     QJsonObject document;
     const Outcome run = cli({u"run"_s, u"--json"_s, u"--convert"_s, u"nfc"_s, u"--convert"_s,
-                             u"fullwidth-kana"_s, dir.path()});
-    QCOMPARE(run.exit, 0);
+                             u"fullwidth-kana"_s, u"--convert"_s, u"halfwidth"_s, dir.path()});
+    QCOMPARE(run.exit, logHoldsMacNames ? 0 : 1);
     const auto rows = jsonRows(run.out, &document);
-    QCOMPARE(rows[kana], qMakePair(u"データ.txt"_s, u"renamed"_s));
-    QCOMPARE(rows[latin], qMakePair(u"Café.txt"_s, u"renamed"_s));
+    const QString macStatus = logHoldsMacNames ? u"renamed"_s : u"refused"_s;
+    QCOMPARE(rows[kana], qMakePair(u"データ.txt"_s, macStatus));
+    QCOMPARE(rows[latin], qMakePair(u"Café.txt"_s, macStatus));
     QCOMPARE(rows[halfWidth], qMakePair(u"データ2.txt"_s, u"renamed"_s));
-    QCOMPARE(dir.entries(),
-             (QStringList{u"Café.txt"_s, u"Rename.log"_s, u"データ.txt"_s, u"データ2.txt"_s}));
-    QCOMPARE(dir.read(u"データ.txt"_s), kana.toUtf8());
+    QCOMPARE(rows[fullWidth], qMakePair(u"IMG1.txt"_s, u"renamed"_s));
+    QStringList after{u"IMG1.txt"_s, u"Rename.log"_s, u"データ2.txt"_s};
+    after +=
+        logHoldsMacNames ? QStringList{u"データ.txt"_s, u"Café.txt"_s} : QStringList{kana, latin};
+    QCOMPARE(dir.entries(), sorted(after));
+    if (logHoldsMacNames)
+        QCOMPARE(dir.read(u"データ.txt"_s), kana.toUtf8());
 
     const Outcome undone = cli({u"undo"_s, dir.path()});
     QCOMPARE(undone.exit, 0);
