@@ -39,6 +39,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStringListModel>
 
 using namespace Qt::StringLiterals;
 
@@ -206,6 +207,10 @@ void Mainform::buildControls()
     Combo1->setGeometry(twips(3600, 520, 1215, 300));
     Combo1->setEditable(false);
     Combo1->setToolTip(tr("変更するファイルの種類"));
+    // A list model, not the drop-down's own items: a folder can have a hundred thousand types
+    // (a name without a dot is its own), and an item each costs five times the memory.
+    m_types = new QStringListModel(this);
+    Combo1->setModel(m_types);
 
     List1 = new QListView(area);
     List1->setObjectName(u"List1"_s);
@@ -735,8 +740,7 @@ void Mainform::keepPreviewInStep()
 void Mainform::getFattr()
 {
     const QSignalBlocker blocker(Combo1);
-    Combo1->clear();
-    Combo1->addItems(fileTypeList(m_typeListing.names()));
+    m_types->setStringList(fileTypeList(m_typeListing.names()));
     Combo1->setCurrentIndex(-1);
 }
 

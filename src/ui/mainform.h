@@ -24,6 +24,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QStringListModel;
 class QMenu;
 class QUrl;
 
@@ -215,6 +216,7 @@ private:
     FolderListing m_typeListing;
     FolderListing m_logListing;
     NameListModel *m_files = nullptr;
+    QStringListModel *m_types = nullptr; // Combo1's entries
     PreviewModel *m_preview = nullptr;
     QLabel *m_statusLine = nullptr;
     QString m_folderProblem;
