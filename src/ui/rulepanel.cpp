@@ -172,6 +172,14 @@ void RulePanel::buildFields()
         m_convertForm->addItem(caption);
         m_convertForm->setItemData(m_convertForm->count() - 1, tip, Qt::ToolTipRole);
     }
+    // Closed, the box tells what the chosen form does, to the pointer and to a screen reader.
+    const auto describeForm = [this] {
+        const QString tip = m_convertForm->currentData(Qt::ToolTipRole).toString();
+        m_convertForm->setToolTip(tip);
+        m_convertForm->setAccessibleDescription(tip);
+    };
+    connect(m_convertForm, &QComboBox::currentIndexChanged, this, describeForm);
+    describeForm();
     row(m_convertForm->accessibleName(), m_convertForm);
     m_encoding = named(new QComboBox, u"RuleEncoding"_s, tr("元の文字コード"));
     m_encoding->setToolTip(tr("ほかのシステムで付けた名前を、その文字コードで読み直します。"

@@ -221,6 +221,9 @@ void RuleWindowTest::widthAndKanaConversions()
 
     form->setCurrentIndex(int(ConvertForm::FullWidthKana));
     QTRY_VERIFY(!control<QComboBox>(*w, u"RuleEncoding"_s)->isVisible());
+    QCOMPARE(form->toolTip(),
+             form->itemData(int(ConvertForm::FullWidthKana), Qt::ToolTipRole).toString());
+    QCOMPARE(form->accessibleDescription(), form->toolTip());
     QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Ｉｍｇ１.Txt"_s, u"ガイド.Txt"_s}));
     const QListWidget *items = control<QListWidget>(*w, u"RuleItems"_s);
     QVERIFY(items->item(0)->text().contains(form->itemText(int(ConvertForm::FullWidthKana))));
