@@ -436,10 +436,6 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>a name of the RenameLog&apos;s form cannot be given</translation>
     </message>
     <message>
-        <source>RenameLog に書けない名前です（「=」、末尾の空白、改行など）</source>
-        <translation>a name the RenameLog cannot hold (“=”, a blank at the end, a line break and the like)</translation>
-    </message>
-    <message>
         <source>RenameLog として扱うファイルなので名前は変えません</source>
         <translation>a file taken for a RenameLog keeps its name</translation>
     </message>
@@ -478,6 +474,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>改行やタブ、末尾の空白や「.」、Windows で使えない文字 (\ : * ? &quot; &lt; &gt; |) があり、ほかのシステムでは使えないことがあります。変換ルールの「使える名前に整える」で直せます</source>
         <translation>The name holds a line break or tab, ends in a blank or &quot;.&quot;, or holds characters Windows forbids (\ : * ? &quot; &lt; &gt; |): other systems may refuse it. The conversion rule &quot;Make names portable&quot; repairs it</translation>
+    </message>
+    <message>
+        <source>RenameLog に書けない名前です（「=」、末尾の空白、改行、RenameLog の文字コードにない文字など）。RenameLog をつけなければ変えられます</source>
+        <translation>a name the RenameLog cannot hold (“=”, a blank at the end, a line break, a character the RenameLog’s encoding lacks and the like); without “Keep a RenameLog” it can be renamed</translation>
     </message>
 </context>
 <context>

@@ -127,7 +127,8 @@ QString Messages::conflict(const RowConflict &conflict)
     case Conflict::LogName:
         return tr("RenameLog と同じ形の名前にはできません");
     case Conflict::NotLoggable:
-        return tr("RenameLog に書けない名前です（「=」、末尾の空白、改行など）");
+        return tr("RenameLog に書けない名前です（「=」、末尾の空白、改行、RenameLog の文字コードに"
+                  "ない文字など）。RenameLog をつけなければ変えられます");
     case Conflict::KeptAsLog:
         return tr("RenameLog として扱うファイルなので名前は変えません");
     case Conflict::Missing:
