@@ -4,6 +4,7 @@
 // stdin from inside the folder. Each of 5 rounds makes a fresh folder of empty files and times the
 // three in turn, starting with a different one each round; after each, the folder must hold
 // exactly the names the loop makes (the log aside), and the renames are taken back untimed.
+// Before each is timed the folder is synced and rests 200 ms, as between a user's commands.
 // The processes' times run from the spawn to their exit, stdout to /dev/null; their peak memory
 // is the child's ru_maxrss.
 //

@@ -99,7 +99,7 @@ QString portableName(QStringView text)
         if (isControl(u))
             out += u' ';
         else if (refusedByWindows(u))
-            out += QChar(char16_t(u + 0xFEE0)); // the full-width forms sit 0xFEE0 above ASCII's
+            out += QChar(char16_t(u + fullWidthOffset));
         else
             out += c;
     }

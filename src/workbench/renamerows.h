@@ -36,5 +36,7 @@ bool isAwkwardName(QStringView name);
 QString portableName(QStringView text);
 // Whether a character is one Windows forbids in names (\ : * ? " < > |).
 bool refusedByWindows(char16_t u);
+// How far the full-width forms U+FF01..U+FF5E sit above the ASCII characters they stand for.
+inline constexpr char16_t fullWidthOffset = 0xFEE0;
 
 } // namespace torvane

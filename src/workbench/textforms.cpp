@@ -10,7 +10,6 @@ namespace {
 // what makes such a name portable, so the width conversions keep them.
 bool keepsFullWidth(char16_t u)
 {
-    constexpr char16_t fullWidthOffset = 0xFEE0; // the full-width forms sit this far above ASCII's
     if (u < 0xFF01 || u > 0xFF5E)
         return false;
     const char16_t narrow = char16_t(u - fullWidthOffset);
