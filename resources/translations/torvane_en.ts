@@ -31,10 +31,6 @@
         <translation>Not a number %1 can take: %2</translation>
     </message>
     <message>
-        <source>--order に使えない順です: %1（listing、natural、modified、size）</source>
-        <translation>Not an order --order can take: %1 (listing, natural, modified, size)</translation>
-    </message>
-    <message>
         <source>知らないオプションです: %1</source>
         <translation>Unknown option: %1</translation>
     </message>
@@ -115,6 +111,10 @@
         <translation>--convert takes no such conversion: %1 (%2)</translation>
     </message>
     <message>
+        <source>--order に使えない順です: %1（listing、natural、modified、size、taken）</source>
+        <translation>Not an order --order can take: %1 (listing, natural, modified, size, taken)</translation>
+    </message>
+    <message>
         <source>使い方:
   torvane-cli preview [ルール] フォルダー   新しい名前と、実行で変えない行を理由とともに示します
   torvane-cli run [ルール] フォルダー       名前を変えます（--no-log でログなし）
@@ -135,8 +135,10 @@
   --insert 位置 文字     位置（負の数は末尾から）に文字を入れる
   --remove 位置 文字数   位置から文字数ぶん削る
   --template 文字        {name} {ext} {n} {folder} {modified:形式}
+                         写真: {taken:形式}（なければ更新日時） {camera} {make} {lens}
+                         音楽: {title} {artist} {album} {track} {disc} {year}
   --number-start N  --number-step N  --number-width N
-  --order listing|natural|modified|size   連番を数える順
+  --order listing|natural|modified|size|taken   連番を数える順
   [--from 文字コード] --convert fix-encoding
                          ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、
                          utf8-twice) で付いた名前を直す（既定: フォルダーから推測）
@@ -178,8 +180,10 @@ RULES (in the order given):
   --insert POS TEXT      inserts text at POS (below 0: from the end)
   --remove FROM COUNT    deletes COUNT characters from FROM
   --template TEXT        {name} {ext} {n} {folder} {modified:FORMAT}
+                         photos: {taken:FORMAT} (else the modified time) {camera} {make} {lens}
+                         music: {title} {artist} {album} {track} {disc} {year}
   --number-start N  --number-step N  --number-width N
-  --order listing|natural|modified|size   the order the number counts in
+  --order listing|natural|modified|size|taken   the order the number counts in
   [--from ENCODING] --convert fix-encoding
                          repairs names written in another encoding (cp932, euc-jp,
                          iso-2022-jp, latin1, utf8-twice; default: guessed from the folder)
@@ -478,6 +482,14 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>RenameLog に書けない名前です（「=」、末尾の空白、改行、RenameLog の文字コードにない文字など）。RenameLog をつけなければ変えられます</source>
         <translation>a name the RenameLog cannot hold (“=”, a blank at the end, a line break, a character the RenameLog’s encoding lacks and the like); without “Keep a RenameLog” it can be renamed</translation>
+    </message>
+    <message>
+        <source>タグを読んでいます</source>
+        <translation>Reading the tags</translation>
+    </message>
+    <message>
+        <source>ルールのタグ（撮影日時、曲名など）がこのファイルにありません</source>
+        <translation>This file has no value for a tag of the rules (date taken, title...)</translation>
     </message>
 </context>
 <context>
@@ -1136,10 +1148,6 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <translation>Size</translation>
     </message>
     <message>
-        <source>{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、{modified:yyyyMMdd} 更新日時</source>
-        <translation>{name} name, {ext} extension, {n} number, {folder} folder name, {modified:yyyyMMdd} modified time</translation>
-    </message>
-    <message>
         <source>置換 (正規表現) 「%1」→「%2」</source>
         <translation>Replace (regular expression) &quot;%1&quot; → &quot;%2&quot;</translation>
     </message>
@@ -1289,6 +1297,18 @@ Exit status: 0 all done, 1 some row or page was left or failed
     <message>
         <source>全角の英字・数字・記号・空白を半角にします。カナと、名前に使えない記号 （／ ＼ ： ＊ ？ ＂ ＜ ＞ ｜）の全角はそのままです</source>
         <translation>Makes full-width letters, digits, signs and blanks half-width; kana stay as they are, and so do the full-width forms of the signs names cannot hold (／ ＼ ： ＊ ？ ＂ ＜ ＞ ｜)</translation>
+    </message>
+    <message>
+        <source>撮影日時</source>
+        <translation>Date taken</translation>
+    </message>
+    <message>
+        <source>{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、{modified:yyyyMMdd} 更新日時
+写真: {taken:yyyyMMdd_HHmmss} 撮影日時（なければ更新日時）、{camera} カメラ、{make} メーカー、{lens} レンズ
+音楽: {title} 曲名、{artist} アーティスト、{album} アルバム、{track} トラック番号、{disc} ディスク番号、{year} 年</source>
+        <translation>{name} name, {ext} extension, {n} number, {folder} folder name, {modified:yyyyMMdd} modified time
+Photos: {taken:yyyyMMdd_HHmmss} date taken (else the modified time), {camera} camera, {make} make, {lens} lens
+Music: {title} title, {artist} artist, {album} album, {track} track number, {disc} disc number, {year} year</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,8 @@ std::optional<NumberOrder> numberOrder(const QString &word)
         return NumberOrder::Modified;
     if (word == u"size")
         return NumberOrder::Size;
+    if (word == u"taken")
+        return NumberOrder::Taken;
     return std::nullopt;
 }
 
@@ -194,10 +196,11 @@ CommandLineRead readCommandLine(const QStringList &arguments, const PresetSource
         if (arg == u"--order") {
             order = numberOrder(value);
             if (!order)
-                return fail(QCoreApplication::translate(
-                                "CommandLine",
-                                "--order に使えない順です: %1（listing、natural、modified、size）")
-                                .arg(value));
+                return fail(
+                    QCoreApplication::translate(
+                        "CommandLine",
+                        "--order に使えない順です: %1（listing、natural、modified、size、taken）")
+                        .arg(value));
             continue;
         }
 
@@ -375,7 +378,8 @@ QList<PreviewRow> ruleRows(const QString &folder, const QStringList &names,
     // Of the option rules only the ones no button chooses keep names as they are.
     const RuleList list(repairsEncoding(rules) ? withEncodingGuessed(rules, guessEncoding(names))
                                                : rules);
-    const std::vector<RuleFile> files = ruleFiles(folder, names, readsFileDetails(rules));
+    std::vector<RuleFile> files = ruleFiles(folder, names, readsFileDetails(rules));
+    readTags(folder, names, mediaKindsRead(rules), files);
     return previewRows(names, NameRule::ExtensionUpper, ExtensionRule::Upper, {}, list, files,
                        countingPositions(names, files, list.numberOrder()));
 }
@@ -405,8 +409,10 @@ QString usageText()
         "  --insert 位置 文字     位置（負の数は末尾から）に文字を入れる\n"
         "  --remove 位置 文字数   位置から文字数ぶん削る\n"
         "  --template 文字        {name} {ext} {n} {folder} {modified:形式}\n"
+        "                         写真: {taken:形式}（なければ更新日時） {camera} {make} {lens}\n"
+        "                         音楽: {title} {artist} {album} {track} {disc} {year}\n"
         "  --number-start N  --number-step N  --number-width N\n"
-        "  --order listing|natural|modified|size   連番を数える順\n"
+        "  --order listing|natural|modified|size|taken   連番を数える順\n"
         "  [--from 文字コード] --convert fix-encoding\n"
         "                         ほかの文字コード (cp932、euc-jp、iso-2022-jp、latin1、\n"
         "                         utf8-twice) で付いた名前を直す（既定: フォルダーから推測）\n"

@@ -137,6 +137,10 @@ QString Messages::conflict(const RowConflict &conflict)
         return tr("名前が「.」で始まり、隠しファイルになります");
     case Conflict::Awkward:
         return awkwardName();
+    case Conflict::Unread:
+        return tr("タグを読んでいます");
+    case Conflict::NoValue:
+        return tr("ルールのタグ（撮影日時、曲名など）がこのファイルにありません");
     }
     return {};
 }

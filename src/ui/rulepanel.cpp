@@ -144,7 +144,8 @@ void RulePanel::buildFields()
     m_place->addItems({tr("名前を置き換える"), tr("前"), tr("後"), tr("{n} の所")});
     row(m_place->accessibleName(), m_place);
     m_order = named(new QComboBox, u"RuleOrder"_s, tr("数える順"));
-    m_order->addItems({tr("一覧の順"), tr("自然な順"), tr("更新日時"), tr("サイズ")});
+    m_order->addItems(
+        {tr("一覧の順"), tr("自然な順"), tr("更新日時"), tr("サイズ"), tr("撮影日時")});
     row(m_order->accessibleName(), m_order);
     m_convertForm = named(new QComboBox, u"RuleForm"_s, tr("変換の種類"));
     // In the order of ConvertForm, each with what it does where the pointer rests.
@@ -338,7 +339,11 @@ void RulePanel::showRule()
     show(m_encoding, kind == ListRuleKind::Convert && shown.form == ConvertForm::FixEncoding);
     m_text->setToolTip(kind == ListRuleKind::Template
                            ? tr("{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、"
-                                "{modified:yyyyMMdd} 更新日時")
+                                "{modified:yyyyMMdd} 更新日時\n"
+                                "写真: {taken:yyyyMMdd_HHmmss} 撮影日時（なければ更新日時）、"
+                                "{camera} カメラ、{make} メーカー、{lens} レンズ\n"
+                                "音楽: {title} 曲名、{artist} アーティスト、{album} アルバム、"
+                                "{track} トラック番号、{disc} ディスク番号、{year} 年")
                            : QString());
 
     // Filling the fields is no change of the rule.

@@ -256,6 +256,11 @@ ConflictMarks NameConflicts::check(const QList<PreviewRow> &preview, LogMode log
     const auto renames = [&](qsizetype i) {
         const QString &former = m_listing.at(i);
         const QString &name = preview[i].newName;
+        // A name made without a value it asks for is no name to give.
+        if (preview[i].lack != ValueLack::None) {
+            mark(i, preview[i].lack == ValueLack::Unread ? Conflict::Unread : Conflict::NoValue);
+            return false;
+        }
         const quint8 facts = m_facts[size_t(i)];
         // Another name than a kept log's, as its hash shows, is renamed; only the rest is looked
         // at closely.

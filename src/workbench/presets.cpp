@@ -29,7 +29,8 @@ constexpr std::array<QStringView, 8> kindWords{u"replace", u"insert",   u"remove
 constexpr std::array<QStringView, 3> partWords{u"name", u"extension", u"whole"};
 constexpr std::array<QStringView, 4> styleWords{u"upper", u"lower", u"capital", u"title"};
 constexpr std::array<QStringView, 4> placeWords{u"replace", u"before", u"after", u"token"};
-constexpr std::array<QStringView, 4> orderWords{u"listing", u"natural", u"modified", u"size"};
+constexpr std::array<QStringView, 5> orderWords{u"listing", u"natural", u"modified", u"size",
+                                                u"taken"};
 
 template<typename Enum, size_t N>
 QString wordOf(const std::array<QStringView, N> &words, Enum value)

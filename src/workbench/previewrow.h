@@ -17,6 +17,15 @@ enum class Conflict : quint8 {
     Missing,     // the file is not in the folder (any more): only a run finds this
     Hidden,      // renamed, the file becomes hidden: a warning, the run renames it
     Awkward,     // a name other systems refuse or mangle (isAwkwardName): a warning too
+    Unread,      // a token of the rules needs the file's tags, not read yet
+    NoValue,     // a token of the rules has no value for the file
+};
+
+// What a file's tags lack that a template's token asks for, the worst last.
+enum class ValueLack : quint8 {
+    None,
+    Unread, // the file's tags are not read yet
+    Missing // the file has no such value (date taken: nor a time of its own)
 };
 
 // Whether a mark only warns: the run renames the row all the same.
@@ -45,7 +54,8 @@ struct PreviewRow
     QString newName;
     bool ticked = true;
     RowConflict mark = {};
-    bool edited = false; // named by hand or from a list: the rules leave it alone
+    bool edited = false;              // named by hand or from a list: the rules leave it alone
+    ValueLack lack = ValueLack::None; // of the tags the rules' tokens ask for
 };
 
 } // namespace torvane

@@ -98,6 +98,8 @@ FsResult refusal(const RenameRowView &row, Conflict reason)
     case Conflict::Missing:
         return FsResult::fromErrno(ENOENT);
     case Conflict::None:
+    case Conflict::Unread:
+    case Conflict::NoValue:
     case Conflict::KeptAsLog:
     case Conflict::Hidden:
     case Conflict::Awkward:

@@ -708,12 +708,111 @@ std::vector<ListRule> withEncodingGuessed(std::vector<ListRule> rules, NameEncod
     return rules;
 }
 
+namespace {
+
+// A tag's value as part of a name: a "/" or a control character, which a name cannot hold or
+// should not, becomes "_".
+void appendTagText(const QString &value, Text &out)
+{
+    for (const QChar c : value)
+        out += c == u'/' || c.category() == QChar::Other_Control ? u'_' : c;
+}
+
+} // namespace
+
+QString RuleList::tagValue(const Piece &piece, const RuleFile &file, ValueLack &lack)
+{
+    const auto lacks = [&lack](ValueLack what) {
+        lack = std::max(lack, what);
+    };
+    if (!file.tags) {
+        lacks(ValueLack::Unread);
+        return {};
+    }
+    const MediaTags &tags = *file.tags;
+    QString value;
+    switch (piece.kind) {
+    case Piece::Taken:
+        value = (tags.taken.isValid() ? tags.taken : file.modified).toString(piece.text);
+        if (!tags.taken.isValid() && !file.modified.isValid())
+            value.clear();
+        break;
+    case Piece::Camera:
+        value = tags.camera();
+        break;
+    case Piece::Make:
+        value = tags.make;
+        break;
+    case Piece::Lens:
+        value = tags.lens;
+        break;
+    case Piece::Title:
+        value = tags.title;
+        break;
+    case Piece::Artist:
+        value = tags.artist;
+        break;
+    case Piece::Album:
+        value = tags.album;
+        break;
+    case Piece::Track:
+        if (tags.track > 0)
+            value = u"%1"_s.arg(tags.track, 2, 10, QChar(u'0'));
+        break;
+    case Piece::Disc:
+        if (tags.disc > 0)
+            value = QString::number(tags.disc);
+        break;
+    case Piece::Year:
+        if (tags.year > 0)
+            value = QString::number(tags.year);
+        break;
+    default:
+        break;
+    }
+    if (value.isEmpty())
+        lacks(ValueLack::Missing);
+    return value;
+}
+
+MediaKinds mediaKindsRead(const std::vector<ListRule> &rules)
+{
+    MediaKinds kinds;
+    for (const ListRule &rule : rules) {
+        if (!rule.enabled)
+            continue;
+        if (rule.kind == ListRuleKind::Number && rule.order == NumberOrder::Taken)
+            kinds |= MediaKind::Photo;
+        if (rule.kind != ListRuleKind::Template)
+            continue;
+        for (const QStringView token : {u"{taken:", u"{camera}", u"{make}", u"{lens}"})
+            if (rule.text.contains(token))
+                kinds |= MediaKind::Photo;
+        for (const QStringView token :
+             {u"{title}", u"{artist}", u"{album}", u"{track}", u"{disc}", u"{year}"})
+            if (rule.text.contains(token))
+                kinds |= MediaKind::Music;
+    }
+    return kinds;
+}
+
 RuleList::RuleList(std::vector<ListRule> rules)
 {
     static std::atomic<quint64> lists = 0;
     m_serial = ++lists;
     m_maker = QThread::currentThreadId();
-    static const QRegularExpression token(u"\\{(name|ext|n|folder|modified:([^}]*))\\}"_s);
+    static const QRegularExpression token(
+        u"\\{(name|ext|n|folder|camera|make|lens|title|artist|album|track|disc|year|"
+        u"(modified|taken):([^}]*))\\}"_s);
+    static const QHash<QString, Piece::Kind> kinds{
+        {u"name"_s, Piece::Name},     {u"ext"_s, Piece::Extension},
+        {u"n"_s, Piece::Count},       {u"folder"_s, Piece::Folder},
+        {u"camera"_s, Piece::Camera}, {u"make"_s, Piece::Make},
+        {u"lens"_s, Piece::Lens},     {u"title"_s, Piece::Title},
+        {u"artist"_s, Piece::Artist}, {u"album"_s, Piece::Album},
+        {u"track"_s, Piece::Track},   {u"disc"_s, Piece::Disc},
+        {u"year"_s, Piece::Year},     {u"modified"_s, Piece::Modified},
+        {u"taken"_s, Piece::Taken}};
     m_rules.reserve(rules.size());
     for (ListRule &rule : rules) {
         Ready ready{std::move(rule), {}, {}, Qt::CaseSensitive, {}};
@@ -749,17 +848,9 @@ RuleList::RuleList(std::vector<ListRule> rules)
                 if (match.capturedStart() > done)
                     ready.pieces.push_back(
                         {Piece::Text, r.text.sliced(done, match.capturedStart() - done)});
-                const QStringView which = match.capturedView(1);
-                if (which == u"name")
-                    ready.pieces.push_back({Piece::Name, {}});
-                else if (which == u"ext")
-                    ready.pieces.push_back({Piece::Extension, {}});
-                else if (which == u"n")
-                    ready.pieces.push_back({Piece::Count, {}});
-                else if (which == u"folder")
-                    ready.pieces.push_back({Piece::Folder, {}});
-                else
-                    ready.pieces.push_back({Piece::Modified, match.captured(2)});
+                const bool dated = match.capturedLength(2) > 0;
+                ready.pieces.push_back({kinds.value(match.captured(dated ? 2 : 1)),
+                                        dated ? match.captured(3) : QString()});
                 done = match.capturedEnd();
             }
             if (done < r.text.size())
@@ -792,11 +883,17 @@ void RuleList::writeCount(qsizetype counted, QString &out) const
 struct RuleList::Workspace::Data
 {
     Buffers buffers;
+    ValueLack lack = ValueLack::None;
     quint64 serial = 0; // the list its expressions were copied from
     std::vector<QRegularExpression> expressions;
 };
 
 RuleList::Workspace::Workspace() : d(std::make_unique<Data>()) {}
+
+ValueLack RuleList::Workspace::lack() const
+{
+    return d->lack;
+}
 
 RuleList::Workspace::~Workspace() = default;
 
@@ -831,6 +928,7 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
 QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype counted,
                         Workspace &space) const
 {
+    space.d->lack = ValueLack::None;
     if (m_invalidRule >= 0 || m_enabled == 0)
         return name;
     Buffers &buffers = space.d->buffers;
@@ -869,6 +967,9 @@ QString RuleList::apply(const QString &name, const RuleFile &file, qsizetype cou
                         break;
                     case Piece::Modified:
                         out += file.modified.toString(piece.text);
+                        break;
+                    default:
+                        appendTagText(tagValue(piece, file, space.d->lack), out);
                         break;
                     }
                 }
@@ -990,6 +1091,15 @@ std::vector<qsizetype> countingPositions(const QStringList &names,
         std::stable_sort(rows.begin(), rows.end(),
                          [&](qsizetype a, qsizetype b) { return file(a).size < file(b).size; });
         break;
+    case NumberOrder::Taken: {
+        const auto taken = [&](qsizetype row) {
+            const RuleFile &f = file(row);
+            return f.tags && f.tags->taken.isValid() ? f.tags->taken : f.modified;
+        };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](qsizetype a, qsizetype b) { return taken(a) < taken(b); });
+        break;
+    }
     }
     std::vector<qsizetype> positions(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)

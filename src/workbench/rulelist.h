@@ -1,6 +1,8 @@
 #pragma once
 
+#include "mediatags/mediatags.h"
 #include "workbench/nameencoding.h"
+#include "workbench/previewrow.h"
 #include "workbench/textforms.h"
 
 #include <QDateTime>
@@ -27,8 +29,9 @@ enum class CaseStyle { Upper, Lower, Capital, Title };
 enum class NumberPlace { Replace, Before, After, Token };
 
 // The order a Number rule counts in: the listing's, names with their numbers compared as numbers
-// and their text as the locale sorts it, the files' times, or their sizes.
-enum class NumberOrder { Listing, Natural, Modified, Size };
+// and their text as the locale sorts it, the files' times, their sizes, or the times the photos
+// were taken (else the files' times).
+enum class NumberOrder { Listing, Natural, Modified, Size, Taken };
 
 // What the rules know of a file beyond its name.
 struct RuleFile
@@ -36,6 +39,7 @@ struct RuleFile
     QString folder; // the name of the folder it is in
     QDateTime modified;
     qint64 size = 0;
+    std::shared_ptr<const MediaTags> tags; // null: not read (yet)
 };
 
 struct ListRule
@@ -115,6 +119,9 @@ public:
         Workspace(const Workspace &) = delete;
         Workspace &operator=(const Workspace &) = delete;
 
+        // What the tags of the last name applied lacked.
+        ValueLack lack() const;
+
     private:
         friend class RuleList;
         struct Data;
@@ -127,9 +134,26 @@ private:
     // A template cut once into its text and its tokens.
     struct Piece
     {
-        enum Kind : quint8 { Text, Name, Extension, Count, Folder, Modified };
+        enum Kind : quint8 {
+            Text,
+            Name,
+            Extension,
+            Count,
+            Folder,
+            Modified,
+            Taken,
+            Camera,
+            Make,
+            Lens,
+            Title,
+            Artist,
+            Album,
+            Track,
+            Disc,
+            Year
+        };
         Kind kind = Text;
-        QString text; // Text: itself; Modified: the date format
+        QString text; // Text: itself; Modified, Taken: the date format
     };
     struct Ready
     {
@@ -141,6 +165,8 @@ private:
         Qt::CaseSensitivity leadingCase = Qt::CaseSensitive;
         std::vector<Piece> pieces; // Template only
     };
+    // The value of the tag token `piece` of `file`; `lack` made worse where it has none.
+    static QString tagValue(const Piece &piece, const RuleFile &file, ValueLack &lack);
     // The count as the list writes it, into `out`.
     void writeCount(qsizetype counted, QString &out) const;
     // The rule's expression, as this thread is to match with it.
@@ -156,6 +182,9 @@ private:
     QString m_error;
     qsizetype m_errorOffset = -1;
 };
+
+// The kinds of tags the enabled rules of `rules` read.
+MediaKinds mediaKindsRead(const std::vector<ListRule> &rules);
 
 // Whether a rule of `rules` repairs encodings.
 bool repairsEncoding(const std::vector<ListRule> &rules);

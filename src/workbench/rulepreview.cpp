@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -93,15 +94,18 @@ bool readsFileDetails(const std::vector<ListRule> &rules)
         if (!rule.enabled)
             return false;
         if (rule.kind == ListRuleKind::Number)
-            return rule.order == NumberOrder::Modified || rule.order == NumberOrder::Size;
-        return rule.kind == ListRuleKind::Template && rule.text.contains(u"{modified:");
+            return rule.order == NumberOrder::Modified || rule.order == NumberOrder::Size ||
+                   rule.order == NumberOrder::Taken;
+        // A photo without its date taken is named by the file's time.
+        return rule.kind == ListRuleKind::Template &&
+               (rule.text.contains(u"{modified:") || rule.text.contains(u"{taken:"));
     });
 }
 
 std::vector<RuleFile> ruleFiles(const QString &folder, const QStringList &names, bool details)
 {
     const QString folderName = QFileInfo(folder).fileName();
-    std::vector<RuleFile> files(size_t(names.size()), RuleFile{folderName, {}, 0});
+    std::vector<RuleFile> files(size_t(names.size()), RuleFile{folderName, {}, 0, {}});
     if (!details)
         return files;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -111,6 +115,23 @@ std::vector<RuleFile> ruleFiles(const QString &folder, const QStringList &names,
         files[size_t(i)].size = info.size();
     }
     return files;
+}
+
+void readTags(const QString &folder, const QStringList &names, MediaKinds kinds,
+              std::vector<RuleFile> &files)
+{
+    if (!kinds || files.size() < size_t(names.size()))
+        return;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    // Reading waits on the disk more than on the core: a few files at once.
+    const qsizetype parts = std::clamp<qsizetype>(names.size() / 16, 1, 4);
+    std::atomic<qsizetype> next = 0;
+    std::vector<std::function<void()>> work(size_t(parts), [&] {
+        for (qsizetype i = next++; i < names.size(); i = next++)
+            files[size_t(i)].tags =
+                std::make_shared<const MediaTags>(readMediaTags(prefix + names[i], kinds));
+    });
+    Helpers::instance().run(work);
 }
 
 QString previewName(const QStringList &names, qsizetype row, NameRule rule,
@@ -136,9 +157,11 @@ QList<PreviewRow> previewRows(const QStringList &names, NameRule rule, Extension
     PreviewRow *const made = rows.data();
     const auto make = [&](qsizetype from, qsizetype to) {
         RuleList::Workspace space;
-        for (qsizetype i = from; i < to; ++i)
+        for (qsizetype i = from; i < to; ++i) {
             made[i].newName =
                 previewName(names, i, rule, extensionRule, texts, list, files, positions, space);
+            made[i].lack = space.lack();
+        }
     };
     // Each row is made from its own name alone: the rows are shared out among the cores, each
     // core a stretch of its own.
@@ -166,6 +189,7 @@ void applyHandEdits(QList<PreviewRow> &rows, const QStringList &names, const Han
             continue;
         rows[i].newName = *edit;
         rows[i].edited = true;
+        rows[i].lack = ValueLack::None;
     }
 }
 

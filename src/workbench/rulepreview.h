@@ -20,6 +20,11 @@ bool readsFileDetails(const std::vector<ListRule> &rules);
 // and sizes where `details` (a file that cannot be looked at has none).
 std::vector<RuleFile> ruleFiles(const QString &folder, const QStringList &names, bool details);
 
+// The tags of `kinds` of each file of `names` in `folder`, into `files` (ruleFiles of them), read
+// on a few threads; the caller waits.
+void readTags(const QString &folder, const QStringList &names, MediaKinds kinds,
+              std::vector<RuleFile> &files);
+
 // The preview of the listing `names`: the option rule's names, each then made over by `list`,
 // counted at `positions` (countingPositions; empty: the listing's order). Where the list cannot
 // be used or has no rule, these are the option rule's rows.

@@ -15,6 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#ifndef Q_OS_WIN
+#include "support/mediafiles.h"
+#endif
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -98,6 +101,9 @@ private Q_SLOTS:
     void awkwardNamesWarnAndAreMadePortable();
     void macNamesJoinedAndUndoneToTheirBytes();
     void refusedRowExitsOneAndTheRestIsDone();
+#ifndef Q_OS_WIN
+    void photosAndMusicRenamedByTheirTagsAndUndone();
+#endif
     void runWithoutLogLeavesNothingToUndo();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
@@ -420,6 +426,52 @@ void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
     QCOMPARE(document[u"exit"_s].toInt(), 1);
     QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"w.txt"_s, u"x.txt"_s, u"y.txt"_s}));
 }
+
+#ifndef Q_OS_WIN
+void TestCliProgram::photosAndMusicRenamedByTheirTagsAndUndone()
+{
+    TestDir dir;
+    const QString at = dir.path() + u'/';
+    for (const auto &[name, tags] : std::initializer_list<std::pair<QString, QStringList>>{
+             {u"IMG_1.jpg"_s, {u"-DateTimeOriginal=2024:05:01 10:20:30"_s}},
+             {u"IMG_2.jpg"_s, {u"-DateTimeOriginal=2023:01:02 03:04:05"_s}},
+             {u"edited.jpg"_s, {u"-Software=editor"_s}}}) {
+        if (const QString error = writePhoto(at + name, tags); !error.isEmpty())
+            QSKIP(qPrintable(error));
+    }
+    if (const QString error =
+            writeMusic(at + u"song.flac"_s, {u"--tag=TITLE=Blue Moon"_s, u"--tag=TRACKNUMBER=3"_s});
+        !error.isEmpty())
+        QSKIP(qPrintable(error));
+    // A picture with no date taken goes by its own time.
+    QFile edited(at + u"edited.jpg"_s);
+    QVERIFY(edited.open(QIODevice::ReadWrite));
+    QVERIFY(edited.setFileTime(QDateTime(QDate(2022, 2, 2), QTime(12, 0)),
+                               QFileDevice::FileModificationTime));
+    edited.close();
+    const QStringList before = dir.entries();
+
+    QJsonObject document;
+    const Outcome photos = cli({u"run"_s, u"--json"_s, u"--type"_s, u"jpg"_s, u"--template"_s,
+                                u"{taken:yyyyMMdd_HHmmss}"_s, dir.path()});
+    QCOMPARE(photos.exit, 0);
+    QCOMPARE(dir.entries(), (QStringList{u"20220202_120000.jpg"_s, u"20230102_030405.jpg"_s,
+                                         u"20240501_102030.jpg"_s, u"Rename.log"_s,
+                                         u"song.flac"_s}));
+    QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.entries(), before);
+
+    // A row whose file has no such tag is refused, and says why.
+    const Outcome songs = cli(
+        {u"run"_s, u"--json"_s, u"--template"_s, u"{track} - {title}"_s, dir.path()});
+    QCOMPARE(songs.exit, 1);
+    const auto rows = jsonRows(songs.out, &document);
+    QCOMPARE(rows[u"song.flac"_s], qMakePair(u"03 - Blue Moon.flac"_s, u"renamed"_s));
+    QCOMPARE(rows[u"IMG_1.jpg"_s].second, u"refused"_s);
+    QVERIFY(dir.entries().contains(u"IMG_1.jpg"_s));
+    QVERIFY(dir.entries().contains(u"03 - Blue Moon.flac"_s));
+}
+#endif
 
 void TestCliProgram::runWithoutLogLeavesNothingToUndo()
 {

@@ -86,8 +86,8 @@ void TestCommandLine::badArguments_data()
         << QStringList{u"run"_s, u"."_s, u"--replace"_s, u"x"_s} << u"--replace"_s;
     QTest::newRow("bad case") << QStringList{u"run"_s, u"--case-name"_s, u"title"_s, u"."_s}
                               << u"title"_s;
-    QTest::newRow("bad order") << QStringList{u"run"_s, u"--order"_s, u"taken"_s, u"."_s}
-                               << u"taken"_s;
+    QTest::newRow("bad order") << QStringList{u"run"_s, u"--order"_s, u"shot"_s, u"."_s}
+                               << u"shot"_s;
     QTest::newRow("bad number") << QStringList{u"run"_s, u"--number-step"_s, u"two"_s, u"."_s}
                                 << u"two"_s;
     QTest::newRow("bad remove count")

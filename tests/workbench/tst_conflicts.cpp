@@ -61,6 +61,10 @@ QString reasonWord(Conflict reason)
         return u"awkward"_s;
     case Conflict::Missing:
         return u"missing"_s;
+    case Conflict::Unread:
+        return u"unread"_s;
+    case Conflict::NoValue:
+        return u"novalue"_s;
     }
     return {};
 }

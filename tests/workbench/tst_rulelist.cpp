@@ -103,6 +103,8 @@ private Q_SLOTS:
     void badExpressionChangesNothing();
     void numbersAndTemplates_data();
     void numbersAndTemplates();
+    void tagTokens_data();
+    void tagTokens();
     void countingOrder_data();
     void countingOrder();
     void largePreviewMatchesRowByRow();
@@ -250,8 +252,68 @@ void RuleListTest::numbersAndTemplates()
     QFETCH(QString, name);
     QFETCH(qsizetype, counted);
     QFETCH(QString, expected);
-    const RuleFile file{u"旅行"_s, QDateTime(QDate(2024, 1, 5), QTime(9, 30)), 10};
+    const RuleFile file{u"旅行"_s, QDateTime(QDate(2024, 1, 5), QTime(9, 30)), 10, {}};
     QCOMPARE(RuleList(rules).apply(name, file, counted), expected);
+}
+
+void RuleListTest::tagTokens_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read"); // whether the file's tags were read
+    QTest::addColumn<bool>("modified"); // whether the file has a time of its own
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("lack");
+    const auto row = [](const char *tag, const QString &text, bool read, bool modified,
+                        const QString &expected, ValueLack lack) {
+        QTest::newRow(tag) << text << read << modified << expected << int(lack);
+    };
+    row("photo", u"{taken:yyyyMMdd_HHmmss.zzz} {camera} {lens}.{ext}"_s, true, true,
+        u"20240501_102030.250 Canon EOS R6 RF50mm F1.8.jpg"_s, ValueLack::None);
+    row("music, track in two digits, a slash made safe", u"{disc}-{track} {artist} - {title}"_s,
+        true, true, u"2-03 AC_DC - Blue Moon"_s, ValueLack::None);
+    row("year", u"{year} {album}"_s, true, true, u"1999 Live"_s, ValueLack::None);
+    row("not read yet", u"{title}.{ext}"_s, false, true, u".jpg"_s, ValueLack::Unread);
+    row("no such value", u"{make}-{name}"_s, true, true, u"-a"_s, ValueLack::Missing);
+    row("unread is the worse lack", u"{make}{title}"_s, false, true, QString(),
+        ValueLack::Unread);
+    // Without a date taken, the file's own time; without that either, nothing.
+    row("taken falls back", u"{taken:yyyy}"_s, true, true, u"2020"_s, ValueLack::None);
+    row("no time at all", u"{taken:yyyy}"_s, true, false, QString(), ValueLack::Missing);
+}
+
+// The tag tokens, with what the row lacks; the file is a.jpg, and the tags (where read) are of a
+// photo with no make and of a song, whichever the row asks for.
+void RuleListTest::tagTokens()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(bool, modified);
+    QFETCH(QString, expected);
+    QFETCH(int, lack);
+    auto tags = std::make_shared<MediaTags>();
+    const bool photo = text.contains(u"{taken:yyyyMMdd"_s);
+    if (photo) {
+        tags->taken = QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 250));
+        tags->make = u"Canon"_s;
+        tags->model = u"Canon EOS R6"_s;
+        tags->lens = u"RF50mm F1.8"_s;
+    }
+    tags->title = u"Blue Moon"_s;
+    tags->artist = u"AC/DC"_s;
+    tags->album = u"Live"_s;
+    tags->track = 3;
+    tags->disc = 2;
+    tags->year = 1999;
+    const RuleFile file{{}, modified ? QDateTime(QDate(2020, 1, 1), QTime(0, 0)) : QDateTime(),
+                        0, read ? tags : nullptr};
+    const RuleList list({fromTemplate(text)});
+    RuleList::Workspace space;
+    QCOMPARE(list.apply(u"a.jpg"_s, file, 0, space), expected);
+    QCOMPARE(int(space.lack()), lack);
+    // A name with no lack after one that had it.
+    list.apply(u"a.jpg"_s, file, 0, space);
+    RuleList({fromTemplate(u"{name}"_s)}).apply(u"a.jpg"_s, file, 0, space);
+    QCOMPARE(space.lack(), ValueLack::None);
 }
 
 void RuleListTest::countingOrder_data()
@@ -271,6 +333,10 @@ void RuleListTest::countingOrder_data()
     QTest::newRow("size") << int(NumberOrder::Size)
                           << QStringList{u"写真2.jpg"_s, u"IMG_2.jpg"_s, u"写真10.jpg"_s,
                                          u"img_10.jpg"_s, u"IMG_02.jpg"_s};
+    // Photos by their date taken, files without one by their own times, all on one line.
+    QTest::newRow("taken") << int(NumberOrder::Taken)
+                           << QStringList{u"IMG_02.jpg"_s, u"写真10.jpg"_s, u"写真2.jpg"_s,
+                                          u"IMG_2.jpg"_s, u"img_10.jpg"_s};
 }
 
 void RuleListTest::countingOrder()
@@ -280,11 +346,16 @@ void RuleListTest::countingOrder()
     const QStringList names{u"写真10.jpg"_s, u"IMG_2.jpg"_s, u"写真2.jpg"_s, u"img_10.jpg"_s,
                             u"IMG_02.jpg"_s};
     const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
-    const std::vector<RuleFile> files{{{}, day.addSecs(50), 30},
-                                      {{}, day.addSecs(40), 20},
-                                      {{}, day.addSecs(30), 10},
-                                      {{}, day.addSecs(20), 40},
-                                      {{}, day.addSecs(10), 50}};
+    const auto takenAt = [](const QDateTime &time) {
+        auto tags = std::make_shared<MediaTags>();
+        tags->taken = time;
+        return tags;
+    };
+    const std::vector<RuleFile> files{{{}, day.addSecs(50), 30, takenAt(day.addSecs(15))},
+                                      {{}, day.addSecs(40), 20, {}},
+                                      {{}, day.addSecs(30), 10, std::make_shared<MediaTags>()},
+                                      {{}, day.addSecs(20), 40, takenAt(day.addSecs(100))},
+                                      {{}, day.addSecs(10), 50, {}}};
     const std::vector<qsizetype> positions = countingPositions(names, files, NumberOrder(order));
     QStringList counted(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -314,7 +385,7 @@ void RuleListTest::largePreviewMatchesRowByRow()
     rules[4].place = NumberPlace::Token;
     rules[4].order = NumberOrder::Natural;
     const RuleList list(rules);
-    const std::vector<RuleFile> files(size_t(names.size()), RuleFile{u"f"_s, {}, 0});
+    const std::vector<RuleFile> files(size_t(names.size()), RuleFile{u"f"_s, {}, 0, {}});
     const std::vector<qsizetype> positions = countingPositions(names, files, list.numberOrder());
     const QList<PreviewRow> rows =
         previewRows(names, NameRule::Capital, ExtensionRule::Capital, {}, list, files, positions);

@@ -1,0 +1,317 @@
+#include "mediatags.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <exiv2/exiv2.hpp>
+#include <taglib/fileref.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/tiostream.h>
+#include <taglib/tpropertymap.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace torvane {
+
+namespace {
+
+// The libraries' own reports of damaged files go nowhere: the row's mark tells the user.
+class SilentTagLib final : public TagLib::DebugListener
+{
+public:
+    void printMessage(const TagLib::String &) override {}
+};
+
+void setUpLibraries()
+{
+    static const bool ready = [] {
+        static SilentTagLib silent;
+        TagLib::setDebugListener(&silent);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // exiv2 sets its XMP parser up on first use, which is not safe from several threads.
+        Exiv2::XmpParser::initialize();
+        return true;
+    }();
+    Q_UNUSED(ready);
+}
+
+// exiv2 reads through QFile: the same paths reach it on every system, wide ones on Windows
+// included, and the file is only ever opened for reading.
+class ExivFile final : public Exiv2::BasicIo
+{
+public:
+    explicit ExivFile(const QString &path)
+        : m_file(path), m_path(QFile::encodeName(path).toStdString())
+    {}
+    ~ExivFile() override { close(); }
+
+    int open() override
+    {
+        m_eof = false;
+        if (m_file.isOpen())
+            return m_file.seek(0) ? 0 : 1;
+        m_error = m_file.open(QIODevice::ReadOnly) ? 0 : 1;
+        return m_error;
+    }
+    int close() override
+    {
+        munmap();
+        m_file.close();
+        return 0;
+    }
+    long write(const Exiv2::byte *, long) override { return 0; }
+    long write(Exiv2::BasicIo &) override { return 0; }
+    int putb(Exiv2::byte) override { return EOF; }
+    Exiv2::DataBuf read(long count) override
+    {
+        // A length the file cannot hold is damage: no allocation of what a tag claims.
+        if (count < 0 || quint64(count) > size())
+            throw Exiv2::Error(Exiv2::kerInvalidMalloc);
+        Exiv2::DataBuf buffer(count);
+        const long got = read(buffer.pData_, count);
+        if (got < 0)
+            throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
+        buffer.size_ = got;
+        return buffer;
+    }
+    long read(Exiv2::byte *buffer, long count) override
+    {
+        if (count <= 0)
+            return 0;
+        const qint64 got = m_file.read(reinterpret_cast<char *>(buffer), count);
+        if (got < 0) {
+            m_error = 1;
+            return 0;
+        }
+        if (got < count)
+            m_eof = true;
+        return long(got);
+    }
+    int getb() override
+    {
+        char byte = 0;
+        if (!m_file.getChar(&byte)) {
+            m_eof = true;
+            return EOF;
+        }
+        return static_cast<unsigned char>(byte);
+    }
+    void transfer(Exiv2::BasicIo &) override
+    {
+        throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite);
+    }
+    int seek(long offset, Position from) override
+    {
+        qint64 base = 0;
+        if (from == cur)
+            base = m_file.pos();
+        else if (from == end)
+            base = m_file.size();
+        const qint64 to = base + offset;
+        if (to < 0 || !m_file.seek(to))
+            return 1;
+        m_eof = false;
+        return 0;
+    }
+    Exiv2::byte *mmap(bool writable) override
+    {
+        if (writable)
+            throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite);
+        if (!m_map)
+            m_map = m_file.map(0, m_file.size());
+        if (!m_map)
+            throw Exiv2::Error(Exiv2::kerCallFailed, m_path, m_file.errorString().toStdString(),
+                               "map");
+        return m_map;
+    }
+    int munmap() override
+    {
+        if (m_map)
+            m_file.unmap(m_map);
+        m_map = nullptr;
+        return 0;
+    }
+    long tell() const override { return long(m_file.pos()); }
+    size_t size() const override { return size_t(m_file.size()); }
+    bool isopen() const override { return m_file.isOpen(); }
+    int error() const override { return m_error; }
+    bool eof() const override { return m_eof; }
+    std::string path() const override { return m_path; }
+#ifdef EXV_UNICODE_PATH
+    std::wstring wpath() const override
+    {
+        return m_file.fileName().toStdWString();
+    }
+#endif
+
+private:
+    QFile m_file;
+    std::string m_path;
+    uchar *m_map = nullptr;
+    int m_error = 0;
+    bool m_eof = false;
+};
+
+// TagLib reads through QFile too, for the same reasons.
+class TagLibFile final : public TagLib::IOStream
+{
+public:
+    explicit TagLibFile(const QString &path) : m_file(path), m_name(QFile::encodeName(path))
+    {
+        m_file.open(QIODevice::ReadOnly);
+    }
+
+    TagLib::FileName name() const override { return m_name.constData(); }
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        const qint64 left = std::max<qint64>(0, m_file.size() - m_file.pos());
+        TagLib::ByteVector block(uint(std::min<qint64>(qint64(length), left)), 0);
+        const qint64 got = m_file.read(block.data(), block.size());
+        block.resize(uint(std::max<qint64>(got, 0)));
+        return block;
+    }
+    void writeBlock(const TagLib::ByteVector &) override {}
+    void insert(const TagLib::ByteVector &, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_file.isOpen(); }
+    void seek(long offset, Position from) override
+    {
+        qint64 base = 0;
+        if (from == Current)
+            base = m_file.pos();
+        else if (from == End)
+            base = m_file.size();
+        m_file.seek(std::max<qint64>(0, base + offset));
+    }
+    void clear() override {}
+    long tell() const override { return long(m_file.pos()); }
+    long length() override
+    {
+        return long(std::min<qint64>(m_file.size(), std::numeric_limits<long>::max()));
+    }
+    void truncate(long) override {}
+
+private:
+    QFile m_file;
+    QByteArray m_name;
+};
+
+QString text(const Exiv2::ExifData &data, const char *key)
+{
+    const auto found = data.findKey(Exiv2::ExifKey(key));
+    if (found == data.end())
+        return {};
+    return QString::fromStdString(found->toString()).trimmed();
+}
+
+// "2024:05:01 10:20:30", the form every EXIF time is written in.
+QDateTime exifTime(const QString &written, const QString &subSeconds, const QString &offset)
+{
+    QDateTime time = QDateTime::fromString(written.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (!time.isValid())
+        return {};
+    // A camera that names no offset kept the local time: so it is read, and so it sorts beside
+    // the files' own times.
+    static const QRegularExpression offsetForm(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
+    if (const QRegularExpressionMatch match = offsetForm.match(offset); match.hasMatch())
+        time = QDateTime(time.date(), time.time(), Qt::OffsetFromUTC,
+                         (match.captured(1) == u"-" ? -1 : 1) *
+                             (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60));
+    // Sub-seconds are the digits of a decimal fraction: "5" is half a second.
+    static const QRegularExpression digits(QStringLiteral("^\\d+"));
+    if (const QRegularExpressionMatch match = digits.match(subSeconds); match.hasMatch())
+        time = time.addMSecs(QString(match.captured().left(3) + u"00").left(3).toInt());
+    return time;
+}
+
+void readPhoto(const QString &path, MediaTags &tags)
+{
+    try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 hands over in auto_ptr
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new ExivFile(path)));
+#pragma GCC diagnostic pop
+        if (!image.get())
+            return;
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        tags.taken = exifTime(text(exif, "Exif.Photo.DateTimeOriginal"),
+                              text(exif, "Exif.Photo.SubSecTimeOriginal"),
+                              text(exif, "Exif.Photo.OffsetTimeOriginal"));
+        tags.make = text(exif, "Exif.Image.Make");
+        tags.model = text(exif, "Exif.Image.Model");
+        tags.lens = text(exif, "Exif.Photo.LensModel");
+        if (tags.lens.isEmpty()) {
+            // The maker's own note names the lens where the standard tag does not.
+            const auto lens = Exiv2::lensName(exif);
+            if (lens != exif.end())
+                tags.lens = QString::fromStdString(lens->print(&exif)).trimmed();
+        }
+    } catch (const std::exception &) {
+        // Not an image exiv2 knows, or a damaged one: what was read so far stands.
+    }
+}
+
+// The first number of "3/12" or "3".
+int leadingNumber(const TagLib::String &value)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\d{1,9})"));
+    const QRegularExpressionMatch match = number.match(QString::fromStdString(value.to8Bit(true)));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString fromTagLib(const TagLib::String &value)
+{
+    return QString::fromStdString(value.to8Bit(true)).trimmed();
+}
+
+void readMusic(const QString &path, MediaTags &tags)
+{
+    try {
+        TagLibFile stream(path);
+        if (!stream.isOpen())
+            return;
+        const TagLib::FileRef file(&stream, false);
+        if (file.isNull() || !file.tag())
+            return;
+        const TagLib::Tag *tag = file.tag();
+        tags.title = fromTagLib(tag->title());
+        tags.artist = fromTagLib(tag->artist());
+        tags.album = fromTagLib(tag->album());
+        tags.track = int(std::min<uint>(tag->track(), 999'999'999));
+        tags.year = int(std::min<uint>(tag->year(), 999'999'999));
+        const TagLib::PropertyMap properties = file.file()->properties();
+        const auto disc = properties.find("DISCNUMBER");
+        if (disc != properties.end() && !disc->second.isEmpty())
+            tags.disc = leadingNumber(disc->second.front());
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+QString MediaTags::camera() const
+{
+    // "NIKON CORPORATION" and "NIKON D750" give "NIKON D750".
+    const QString maker = make.section(u' ', 0, 0);
+    if (make.isEmpty() || model.startsWith(maker, Qt::CaseInsensitive))
+        return model.isEmpty() ? make : model;
+    return model.isEmpty() ? make : make + u' ' + model;
+}
+
+MediaTags readMediaTags(const QString &path, MediaKinds kinds)
+{
+    setUpLibraries();
+    MediaTags tags;
+    if (kinds & MediaKind::Photo)
+        readPhoto(path, tags);
+    if (kinds & MediaKind::Music)
+        readMusic(path, tags);
+    return tags;
+}
+
+} // namespace torvane
