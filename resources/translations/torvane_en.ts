@@ -941,6 +941,14 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>プリセット(&amp;P)</source>
         <translation>&amp;Presets</translation>
     </message>
+    <message>
+        <source>タグを読んでいます…</source>
+        <translation>Reading the tags…</translation>
+    </message>
+    <message>
+        <source>タグを読んでいます（残り %1 件）</source>
+        <translation>Reading the tags (%1 left)</translation>
+    </message>
 </context>
 <context>
     <name>torvane::PreviewModel</name>

@@ -1,7 +1,6 @@
 #include "mediatags.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <exiv2/exiv2.hpp>
 #include <taglib/fileref.h>
@@ -207,6 +206,18 @@ QString text(const Exiv2::ExifData &data, const char *key)
     return QString::fromStdString(found->toString()).trimmed();
 }
 
+// The number its leading digits (at most nine) make, with where they end; -1 for none. By hand
+// rather than through a regular expression: the tags are read on threads that end, and on
+// Windows a thread that matched one fails as it ends.
+std::pair<int, qsizetype> leadingDigits(QStringView text, qsizetype from = 0)
+{
+    int value = 0;
+    qsizetype at = from;
+    while (at < text.size() && at - from < 9 && text[at].isDigit() && text[at].unicode() < 128)
+        value = value * 10 + (text[at++].unicode() - u'0');
+    return {at > from ? value : -1, at};
+}
+
 // "2024:05:01 10:20:30", the form every EXIF time is written in.
 QDateTime exifTime(const QString &written, const QString &subSeconds, const QString &offset)
 {
@@ -215,15 +226,17 @@ QDateTime exifTime(const QString &written, const QString &subSeconds, const QStr
         return {};
     // A camera that names no offset kept the local time: so it is read, and so it sorts beside
     // the files' own times.
-    static const QRegularExpression offsetForm(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
-    if (const QRegularExpressionMatch match = offsetForm.match(offset); match.hasMatch())
-        time = QDateTime(time.date(), time.time(), Qt::OffsetFromUTC,
-                         (match.captured(1) == u"-" ? -1 : 1) *
-                             (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60));
+    if (offset.size() == 6 && (offset[0] == u'+' || offset[0] == u'-') && offset[3] == u':') {
+        const auto [hours, hoursEnd] = leadingDigits(offset, 1);
+        const auto [minutes, minutesEnd] = leadingDigits(offset, 4);
+        if (hoursEnd == 3 && minutesEnd == 6)
+            time = QDateTime(time.date(), time.time(), Qt::OffsetFromUTC,
+                             (offset[0] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60));
+    }
     // Sub-seconds are the digits of a decimal fraction: "5" is half a second.
-    static const QRegularExpression digits(QStringLiteral("^\\d+"));
-    if (const QRegularExpressionMatch match = digits.match(subSeconds); match.hasMatch())
-        time = time.addMSecs(QString(match.captured().left(3) + u"00").left(3).toInt());
+    const QString digits = subSeconds.left(leadingDigits(subSeconds.left(3)).second);
+    if (!digits.isEmpty())
+        time = time.addMSecs(QString(digits + u"00").left(3).toInt());
     return time;
 }
 
@@ -259,9 +272,8 @@ void readPhoto(const QString &path, MediaTags &tags)
 // The first number of "3/12" or "3".
 int leadingNumber(const TagLib::String &value)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*(\\d{1,9})"));
-    const QRegularExpressionMatch match = number.match(QString::fromStdString(value.to8Bit(true)));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    const QString text = QString::fromStdString(value.to8Bit(true)).trimmed();
+    return std::max(0, leadingDigits(text).first);
 }
 
 QString fromTagLib(const TagLib::String &value)

@@ -132,12 +132,13 @@ void PreviewModel::setTicked(int row, bool ticked)
     Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
 }
 
-void PreviewModel::setName(int row, const QString &name, bool edited)
+void PreviewModel::setName(int row, const QString &name, bool edited, ValueLack lack)
 {
     if (row < 0 || row >= m_rows.size())
         return;
     m_rows[row].newName = name;
     m_rows[row].edited = edited;
+    m_rows[row].lack = lack;
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed,
                        {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole,

@@ -55,8 +55,9 @@ public:
     QStringList newNames() const;
     bool isTicked(int row) const { return m_rows.at(row).ticked; }
     void setTicked(int row, bool ticked);
-    // Gives the row a new name, typed by hand (`edited`) or the rules' own again.
-    void setName(int row, const QString &name, bool edited);
+    // Gives the row a new name, typed by hand (`edited`) or the rules' own again, with what the
+    // rules' tokens lacked for it.
+    void setName(int row, const QString &name, bool edited, ValueLack lack = ValueLack::None);
     // Marks exactly the rows of `marks`.
     void setMarks(const ConflictMarks &marks);
 

@@ -40,6 +40,9 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringListModel>
+#include <QTimer>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +141,10 @@ Mainform::Mainform(Shell &shell, const QString &startFolder, QWidget *parent)
     // Below the fixed area, so that no control moves.
     m_statusLine = new QLabel(this);
     statusBar()->addWidget(m_statusLine, 1);
+    // Tags read in the background come into the preview a few times a second.
+    m_tagTimer = new QTimer(this);
+    m_tagTimer->setInterval(150);
+    connect(m_tagTimer, &QTimer::timeout, this, &Mainform::takeTags);
     wireEvents();
     // It starts at the size its places were made for, or as the user left it.
     centralWidget()->setMinimumSize(baseArea);
@@ -835,7 +842,90 @@ const std::vector<RuleFile> &Mainform::ruleFilesFor(const std::vector<ListRule> 
         m_fileDetails->files.size() != files.size() || m_fileDetails->details != details)
         m_fileDetails =
             FileDetails{files, details, ruleFiles(m_fileListing.folder(), files, details)};
+    giveTags(rules, m_fileDetails->rows);
     return m_fileDetails->rows;
+}
+
+void Mainform::giveTags(const std::vector<ListRule> &rules, std::vector<RuleFile> &rows)
+{
+    const MediaKinds kinds = mediaKindsRead(rules);
+    if (!kinds)
+        return;
+    const QStringList &files = m_fileListing.names();
+    const bool sameFiles =
+        m_tags.files.constData() == files.constData() && m_tags.files.size() == files.size();
+    if (!sameFiles || (m_tags.kinds & kinds) != kinds) {
+        // What was read of these files is read again with the new kind.
+        m_tagReading.reset();
+        m_tags = {files, sameFiles ? m_tags.kinds | kinds : kinds,
+                  std::vector<std::shared_ptr<const MediaTags>>(size_t(files.size()))};
+        m_tagReading = std::make_unique<TagReading>(m_fileListing.folder(), files, m_tags.kinds);
+        m_tagTimer->start();
+    }
+    for (size_t i = 0; i < rows.size() && i < m_tags.tags.size(); ++i)
+        rows[i].tags = m_tags.tags[i];
+}
+
+void Mainform::takeTags()
+{
+    if (!m_tagReading)
+        return;
+    const TagReading::Read read = m_tagReading->take();
+    const bool done = m_tagReading->left() == 0;
+    if (done) {
+        m_tagReading.reset();
+        m_tagTimer->stop();
+    }
+    for (const auto &[row, tags] : read)
+        m_tags.tags[size_t(row)] = tags;
+    const QStringList &files = m_fileListing.names();
+    const bool current =
+        m_lastPreview && m_fileDetails && m_lastPreview->files.constData() == files.constData() &&
+        m_tags.files.constData() == files.constData() &&
+        m_fileDetails->files.constData() == files.constData() &&
+        m_preview->rowCount() == files.size() && !m_ruleList.isEmpty() && !m_rulesUnusable;
+    if (current && !read.empty()) {
+        std::vector<RuleFile> &rows = m_fileDetails->rows;
+        for (const auto &[row, tags] : read)
+            rows[size_t(row)].tags = tags;
+        // Counted by date taken, every row's count may change once all are read; until then
+        // the rows read take their names as they come.
+        std::vector<qsizetype> changed;
+        if (m_ruleList.numberOrder() == NumberOrder::Taken && done) {
+            m_counting.reset();
+            positionsFor(NumberOrder::Taken);
+            changed.resize(size_t(files.size()));
+            std::iota(changed.begin(), changed.end(), 0);
+        } else {
+            for (const auto &item : read)
+                changed.push_back(item.first);
+        }
+        for (const qsizetype row : changed) {
+            if (m_preview->rows().at(row).edited)
+                continue;
+            const auto [name, lack] = ruleMadeName(int(row));
+            m_preview->setName(int(row), name, false, lack);
+        }
+        markConflicts();
+    }
+    showStatus();
+}
+
+bool Mainform::waitForTags()
+{
+    if (!m_tagReading)
+        return true;
+    const qsizetype total = qsizetype(m_tags.tags.size());
+    const bool read = withProgress(this, tr("タグを読んでいます…"), [&](const auto &progress) {
+        for (qsizetype left = m_tagReading->left(); left > 0; left = m_tagReading->left()) {
+            if (!progress(total - left, total))
+                return false;
+            m_tagReading->waitForMore(50);
+        }
+        return true;
+    });
+    takeTags();
+    return read;
 }
 
 const std::vector<qsizetype> &Mainform::positionsFor(NumberOrder order)
@@ -853,20 +943,22 @@ const std::vector<qsizetype> &Mainform::positionsFor(NumberOrder order)
     return m_counting->positions;
 }
 
-QString Mainform::ruleMadeName(int row) const
+std::pair<QString, ValueLack> Mainform::ruleMadeName(int row) const
 {
     const QStringList &files = m_fileListing.names();
     if (!m_lastPreview || row < 0 || row >= files.size())
         return {};
     const PreviewInputs &last = *m_lastPreview;
     if (m_ruleList.isEmpty() || m_rulesUnusable)
-        return newName(files[row], row, last.rule, last.extensionRule, last.texts);
+        return {newName(files[row], row, last.rule, last.extensionRule, last.texts),
+                ValueLack::None};
     static const std::vector<RuleFile> noDetails;
     static const std::vector<qsizetype> listingOrder;
     RuleList::Workspace space;
-    return previewName(files, row, last.rule, last.extensionRule, last.texts, m_ruleList,
-                       m_fileDetails ? m_fileDetails->rows : noDetails,
-                       m_counting ? m_counting->positions : listingOrder, space);
+    QString name = previewName(files, row, last.rule, last.extensionRule, last.texts, m_ruleList,
+                               m_fileDetails ? m_fileDetails->rows : noDetails,
+                               m_counting ? m_counting->positions : listingOrder, space);
+    return {std::move(name), space.lack()};
 }
 
 void Mainform::takeHandEdit(int row, const QString &name)
@@ -877,7 +969,8 @@ void Mainform::takeHandEdit(int row, const QString &name)
     // An emptied name gives the row back to the rules.
     if (name.isEmpty()) {
         m_handEdits.remove(files[row]);
-        m_preview->setName(row, ruleMadeName(row), false);
+        const auto [made, lack] = ruleMadeName(row);
+        m_preview->setName(row, made, false, lack);
     } else {
         m_handEdits.insert(files[row], name);
         m_preview->setName(row, name, true);
@@ -911,7 +1004,11 @@ void Mainform::markConflicts()
 void Mainform::showStatus()
 {
     // A folder that did not open matters most: what the lists show is not what the box says.
-    const QString text = m_folderProblem.isEmpty() ? m_conflictCount : m_folderProblem;
+    QString text = m_folderProblem.isEmpty() ? m_conflictCount : m_folderProblem;
+    if (m_tagReading && m_folderProblem.isEmpty()) {
+        const QString reading = tr("タグを読んでいます（残り %1 件）").arg(m_tagReading->left());
+        text = text.isEmpty() ? reading : text + u"　" + reading;
+    }
     m_statusLine->setText(text);
     m_statusLine->setToolTip(text);
 }
@@ -1029,10 +1126,14 @@ void Mainform::about()
 
 void Mainform::renameRun()
 {
+    m_rulePanel->finishTyping();
     if (m_rulesUnusable) {
         tell(tr("ルール一覧に使えないルールがあります。直すまで実行できません。"));
         return;
     }
+    // The names wait for the tags they are made of; a cancel cancels the run, not the reading.
+    if (!waitForTags())
+        return;
     m_running = true;
     // The run plans with the check and lets it go; marks made meanwhile make one anew.
     bool started = false;

@@ -6,6 +6,7 @@
 #include "workbench/namerules.h"
 #include "workbench/presets.h"
 #include "workbench/rulepreview.h"
+#include "workbench/tagreading.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,6 +25,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QStringListModel;
 class QMenu;
 class QUrl;
@@ -162,9 +164,16 @@ private:
     void placeGrowingControls();
     void fillPresetMenu(QMenu *menu, void (Mainform::*pick)(const QString &));
     void takeHandEdit(int row, const QString &name);
-    // The name the rules give the row, as the last preview made it.
-    QString ruleMadeName(int row) const;
+    // The name the rules give the row, as the last preview made it, and what its tokens lacked.
+    std::pair<QString, ValueLack> ruleMadeName(int row) const;
     const std::vector<RuleFile> &ruleFilesFor(const std::vector<ListRule> &rules);
+    // Starts reading the tags `rules` ask for where this listing's are not read, and gives `rows`
+    // those read so far.
+    void giveTags(const std::vector<ListRule> &rules, std::vector<RuleFile> &rows);
+    // Takes the tags read meanwhile into the preview.
+    void takeTags();
+    // Waits, with a progress dialog, for the tags still being read; false if the user cancelled.
+    bool waitForTags();
     const std::vector<qsizetype> &positionsFor(NumberOrder order);
     void keepWindowSize();
     void usePreset(const QString &name, std::vector<ListRule> rules);
@@ -253,6 +262,16 @@ private:
         std::vector<qsizetype> positions;
     };
     std::optional<Counting> m_counting;
+    // The tags of the listing's files, as far as read; read on while the window goes on.
+    struct TagStore
+    {
+        QStringList files;
+        MediaKinds kinds;
+        std::vector<std::shared_ptr<const MediaTags>> tags;
+    };
+    TagStore m_tags;
+    std::unique_ptr<TagReading> m_tagReading;
+    QTimer *m_tagTimer = nullptr;
 
     // The last preview, reused while its inputs are the same.
     struct PreviewInputs

@@ -416,6 +416,12 @@ void RulePanel::refreshItem(qsizetype index)
     m_showing = wasShowing;
 }
 
+void RulePanel::finishTyping()
+{
+    if (m_typing->isActive())
+        changed(false);
+}
+
 void RulePanel::changed(bool typing)
 {
     if (m_showing)

@@ -47,6 +47,9 @@ public:
     void showProblem(qsizetype index, const QString &reason);
     // Shows beside each encoding what it makes of the folder's names, and which one a guess takes.
     void showEncodingFits(const std::vector<EncodingFit> &fits);
+    // Tells of typing still waiting for its pause now: a command must not act on the rules as
+    // they were before it.
+    void finishTyping();
 
 Q_SIGNALS:
     // The rules changed; sent once typing pauses, at once for every other change.

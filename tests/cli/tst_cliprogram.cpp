@@ -455,15 +455,15 @@ void TestCliProgram::photosAndMusicRenamedByTheirTagsAndUndone()
     const Outcome photos = cli({u"run"_s, u"--json"_s, u"--type"_s, u"jpg"_s, u"--template"_s,
                                 u"{taken:yyyyMMdd_HHmmss}"_s, dir.path()});
     QCOMPARE(photos.exit, 0);
-    QCOMPARE(dir.entries(), (QStringList{u"20220202_120000.jpg"_s, u"20230102_030405.jpg"_s,
-                                         u"20240501_102030.jpg"_s, u"Rename.log"_s,
-                                         u"song.flac"_s}));
+    QCOMPARE(dir.entries(),
+             (QStringList{u"20220202_120000.jpg"_s, u"20230102_030405.jpg"_s,
+                          u"20240501_102030.jpg"_s, u"Rename.log"_s, u"song.flac"_s}));
     QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
     QCOMPARE(dir.entries(), before);
 
     // A row whose file has no such tag is refused, and says why.
-    const Outcome songs = cli(
-        {u"run"_s, u"--json"_s, u"--template"_s, u"{track} - {title}"_s, dir.path()});
+    const Outcome songs =
+        cli({u"run"_s, u"--json"_s, u"--template"_s, u"{track} - {title}"_s, dir.path()});
     QCOMPARE(songs.exit, 1);
     const auto rows = jsonRows(songs.out, &document);
     QCOMPARE(rows[u"song.flac"_s], qMakePair(u"03 - Blue Moon.flac"_s, u"renamed"_s));

@@ -58,8 +58,9 @@ QString writePhoto(const QString &path, const QStringList &tags)
         return error;
     if (tags.isEmpty())
         return {};
-    const ToolRun run = runTool({u"exiftool"_s, u"libimage-exiftool-perl"_s},
-                                QStringList{u"-q"_s, u"-overwrite_original"_s} + tags + QStringList{path});
+    const ToolRun run =
+        runTool({u"exiftool"_s, u"libimage-exiftool-perl"_s},
+                QStringList{u"-q"_s, u"-overwrite_original"_s} + tags + QStringList{path});
     return run.ok ? QString() : run.error;
 }
 
@@ -88,9 +89,8 @@ QString writeMusic(const QString &path, const QStringList &tags)
     const QString source = path + u".wav"_s;
     if (QString error = writeBytes(source, wav); !error.isEmpty())
         return error;
-    const ToolRun run = runTool({u"flac"_s, u"flac"_s},
-                                QStringList{u"-s"_s, u"-f"_s} + tags +
-                                    QStringList{u"-o"_s, path, source});
+    const ToolRun run = runTool({u"flac"_s, u"flac"_s}, QStringList{u"-s"_s, u"-f"_s} + tags +
+                                                            QStringList{u"-o"_s, path, source});
     QFile::remove(source);
     return run.ok ? QString() : run.error;
 }

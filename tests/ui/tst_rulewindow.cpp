@@ -1,6 +1,9 @@
 #include "support/captions.h"
 #include "support/controls.h"
 #include "support/fakeshell.h"
+#ifndef Q_OS_WIN
+#include "support/mediafiles.h"
+#endif
 #include "support/testdir.h"
 #include "support/testfiles.h"
 #include "ui/listmodels.h"
@@ -44,6 +47,9 @@ private Q_SLOTS:
     void encodingRepairShowsItsCandidates();
     void awkwardNamesAreMarkedAndMadePortable();
     void widthAndKanaConversions();
+#ifndef Q_OS_WIN
+    void photosNamedByTagsReadMeanwhile();
+#endif
 
 private:
     std::unique_ptr<Mainform> openOn(FakeShell &shell, const TestDir &dir);
@@ -472,6 +478,54 @@ void RuleWindowTest::windowGrowsAndKeepsItsSize()
     QVERIFY(control<QAction>(*w, u"Rules"_s)->isChecked());
     QVERIFY(control<QWidget>(*w, u"RulePanel"_s)->isVisible());
 }
+
+#ifndef Q_OS_WIN
+// The window reads the tags while it goes on: rows not read yet are marked, then take their names
+// as the tags come; a run started meanwhile waits for them. A file without the value stays.
+void RuleWindowTest::photosNamedByTagsReadMeanwhile()
+{
+    TestDir dir;
+    const QString at = dir.path() + u'/';
+    if (const QString error = writePhoto(
+            at + u"a.jpg"_s, {u"-DateTimeOriginal=2024:05:01 10:20:30"_s, u"-Make=Canon"_s});
+        !error.isEmpty())
+        QSKIP(qPrintable(error));
+    QStringList expected{u"notes.txt"_s, u"Rename.log"_s};
+    for (int i = 0; i < 300; ++i) {
+        const QString number = u"%1"_s.arg(i, 3, 10, QChar(u'0'));
+        QVERIFY(QFile::copy(at + u"a.jpg"_s, at + u"IMG_"_s + number + u".jpg"_s));
+        expected.append(u"20240501_Canon_Img_"_s + number + u".Jpg"_s);
+    }
+    QVERIFY(QFile::remove(at + u"a.jpg"_s));
+    dir.createFile(u"notes.txt"_s, "n");
+    expected.sort();
+
+    for (const bool waitForThePreview : {true, false}) {
+        FakeShell shell;
+        auto w = openOn(shell, dir);
+        QVERIFY(w);
+        addRule(*w, int(ListRuleKind::Template));
+        QTest::keyClicks(control<QLineEdit>(*w, u"RuleText"_s),
+                         u"{taken:yyyyMMdd}_{make}_{name}"_s);
+        if (waitForThePreview) {
+            QTRY_VERIFY(w->preview().newNames().contains(u"20240501_Canon_Img_299.Jpg"_s));
+            QTRY_VERIFY(!w->statusText().contains(u"タグを読んでいます"_s));
+            const QStringList names = w->preview().newNames();
+            const auto lacking = std::find_if(names.begin(), names.end(), [](const QString &name) {
+                return name.endsWith(u"_Notes.Txt"_s);
+            });
+            QVERIFY(lacking != names.end());
+            QCOMPARE(w->preview().rows().at(lacking - names.begin()).mark.reason,
+                     Conflict::NoValue);
+        }
+        // Started at once, the run waits for the tags.
+        QTest::mouseClick(control<QPushButton>(*w, u"Command1"_s), Qt::LeftButton);
+        QCOMPARE(dir.entries(), expected);
+        control<QAction>(*w, u"Undo"_s)->trigger();
+        QVERIFY(dir.entries().contains(u"IMG_000.jpg"_s));
+    }
+}
+#endif
 
 QTEST_MAIN(RuleWindowTest)
 #include "tst_rulewindow.moc"

@@ -32,11 +32,14 @@ void MediaTagsTest::photoTags_data()
     const QDate day(2024, 5, 1);
     QTest::newRow("jpeg with sub-seconds and offset")
         << u"写真.jpg"_s
-        << QStringList{u"-DateTimeOriginal=2024:05:01 10:20:30"_s, u"-SubSecTimeOriginal=25"_s,
-                       u"-OffsetTimeOriginal=+09:00"_s, u"-Make=Canon"_s,
-                       u"-Model=Canon EOS R6"_s, u"-LensModel=RF24-105mm F4 L IS USM"_s}
-        << QDateTime(day, QTime(10, 20, 30, 250), Qt::OffsetFromUTC, 9 * 3600)
-        << u"Canon EOS R6"_s << u"RF24-105mm F4 L IS USM"_s;
+        << QStringList{u"-DateTimeOriginal=2024:05:01 10:20:30"_s,
+                       u"-SubSecTimeOriginal=25"_s,
+                       u"-OffsetTimeOriginal=+09:00"_s,
+                       u"-Make=Canon"_s,
+                       u"-Model=Canon EOS R6"_s,
+                       u"-LensModel=RF24-105mm F4 L IS USM"_s}
+        << QDateTime(day, QTime(10, 20, 30, 250), Qt::OffsetFromUTC, 9 * 3600) << u"Canon EOS R6"_s
+        << u"RF24-105mm F4 L IS USM"_s;
     // A camera that names no offset: the clock's time as local time.
     QTest::newRow("png without offset")
         << u"scan.png"_s
@@ -45,8 +48,8 @@ void MediaTagsTest::photoTags_data()
         << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << u"NIKON D750"_s << QString();
     QTest::newRow("make only, no date") << u"a.JPG"_s << QStringList{u"-Make=FUJIFILM"_s}
                                         << QDateTime() << u"FUJIFILM"_s << QString();
-    QTest::newRow("no tags at all") << u"b.jpg"_s << QStringList() << QDateTime() << QString()
-                                    << QString();
+    QTest::newRow("no tags at all")
+        << u"b.jpg"_s << QStringList() << QDateTime() << QString() << QString();
 }
 
 void MediaTagsTest::photoTags()
@@ -72,18 +75,18 @@ void MediaTagsTest::musicTags_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<QStringList>("texts"); // title, artist, album
+    QTest::addColumn<QStringList>("texts");  // title, artist, album
     QTest::addColumn<QList<int>>("numbers"); // track, disc, year
-    QTest::newRow("flac")
-        << u"song.flac"_s
-        << QStringList{u"--tag=TITLE=Blue Moon"_s, u"--tag=ARTIST=AC/DC"_s,
-                       u"--tag=ALBUM=Live"_s, u"--tag=TRACKNUMBER=3/12"_s,
-                       u"--tag=DISCNUMBER=2/2"_s, u"--tag=DATE=1999-04-01"_s}
-        << QStringList{u"Blue Moon"_s, u"AC/DC"_s, u"Live"_s} << QList<int>{3, 2, 1999};
+    QTest::newRow("flac") << u"song.flac"_s
+                          << QStringList{u"--tag=TITLE=Blue Moon"_s, u"--tag=ARTIST=AC/DC"_s,
+                                         u"--tag=ALBUM=Live"_s,      u"--tag=TRACKNUMBER=3/12"_s,
+                                         u"--tag=DISCNUMBER=2/2"_s,  u"--tag=DATE=1999-04-01"_s}
+                          << QStringList{u"Blue Moon"_s, u"AC/DC"_s, u"Live"_s}
+                          << QList<int>{3, 2, 1999};
     QTest::newRow("mp3 in Japanese")
         << u"曲.mp3"_s
-        << QStringList{u"-t"_s, u"夜に駆ける"_s, u"-a"_s, u"YOASOBI"_s, u"-A"_s, u"THE BOOK"_s,
-                       u"-T"_s, u"7/12"_s, u"-y"_s, u"2021"_s, u"--TPOS"_s, u"1/2"_s}
+        << QStringList{u"-t"_s, u"夜に駆ける"_s, u"-a"_s, u"YOASOBI"_s, u"-A"_s,     u"THE BOOK"_s,
+                       u"-T"_s, u"7/12"_s,       u"-y"_s, u"2021"_s,    u"--TPOS"_s, u"1/2"_s}
         << QStringList{u"夜に駆ける"_s, u"YOASOBI"_s, u"THE BOOK"_s} << QList<int>{7, 1, 2021};
 }
 

@@ -259,7 +259,7 @@ void RuleListTest::numbersAndTemplates()
 void RuleListTest::tagTokens_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("read"); // whether the file's tags were read
+    QTest::addColumn<bool>("read");     // whether the file's tags were read
     QTest::addColumn<bool>("modified"); // whether the file has a time of its own
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("lack");
@@ -274,8 +274,7 @@ void RuleListTest::tagTokens_data()
     row("year", u"{year} {album}"_s, true, true, u"1999 Live"_s, ValueLack::None);
     row("not read yet", u"{title}.{ext}"_s, false, true, u".jpg"_s, ValueLack::Unread);
     row("no such value", u"{make}-{name}"_s, true, true, u"-a"_s, ValueLack::Missing);
-    row("unread is the worse lack", u"{make}{title}"_s, false, true, QString(),
-        ValueLack::Unread);
+    row("unread is the worse lack", u"{make}{title}"_s, false, true, QString(), ValueLack::Unread);
     // Without a date taken, the file's own time; without that either, nothing.
     row("taken falls back", u"{taken:yyyy}"_s, true, true, u"2020"_s, ValueLack::None);
     row("no time at all", u"{taken:yyyy}"_s, true, false, QString(), ValueLack::Missing);
@@ -304,8 +303,10 @@ void RuleListTest::tagTokens()
     tags->track = 3;
     tags->disc = 2;
     tags->year = 1999;
-    const RuleFile file{{}, modified ? QDateTime(QDate(2020, 1, 1), QTime(0, 0)) : QDateTime(),
-                        0, read ? tags : nullptr};
+    const RuleFile file{{},
+                        modified ? QDateTime(QDate(2020, 1, 1), QTime(0, 0)) : QDateTime(),
+                        0,
+                        read ? tags : nullptr};
     const RuleList list({fromTemplate(text)});
     RuleList::Workspace space;
     QCOMPARE(list.apply(u"a.jpg"_s, file, 0, space), expected);
