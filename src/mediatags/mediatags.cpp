@@ -3,11 +3,13 @@
 #include <QFile>
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #include <taglib/fileref.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -36,8 +38,14 @@ void setUpLibraries()
     Q_UNUSED(ready);
 }
 
+// How many calls a parser may make on a file: a damaged file can send one round a loop of
+// offsets or of blocks that never end, and the reading must end all the same. A sound file
+// takes a few thousand.
+constexpr qint64 callBudget = 2'000'000;
+
 // exiv2 reads through QFile: the same paths reach it on every system, wide ones on Windows
-// included, and the file is only ever opened for reading.
+// included, and the file is only ever opened for reading. Past its budget it throws, as exiv2
+// does for damage it finds itself.
 class ExivFile final : public Exiv2::BasicIo
 {
 public:
@@ -65,6 +73,7 @@ public:
     int putb(Exiv2::byte) override { return EOF; }
     Exiv2::DataBuf read(long count) override
     {
+        spend();
         // A length the file cannot hold is damage: no allocation of what a tag claims.
         if (count < 0 || quint64(count) > size())
             throw Exiv2::Error(Exiv2::kerInvalidMalloc);
@@ -77,6 +86,7 @@ public:
     }
     long read(Exiv2::byte *buffer, long count) override
     {
+        spend();
         if (count <= 0)
             return 0;
         const qint64 got = m_file.read(reinterpret_cast<char *>(buffer), count);
@@ -90,6 +100,7 @@ public:
     }
     int getb() override
     {
+        spend();
         char byte = 0;
         if (!m_file.getChar(&byte)) {
             m_eof = true;
@@ -103,19 +114,22 @@ public:
     }
     int seek(long offset, Position from) override
     {
+        spend();
         qint64 base = 0;
         if (from == cur)
             base = m_file.pos();
         else if (from == end)
             base = m_file.size();
+        // Past the end is as far as a damaged offset gets: nothing is read there.
         const qint64 to = base + offset;
-        if (to < 0 || !m_file.seek(to))
+        if (to < 0 || to > m_file.size() || !m_file.seek(to))
             return 1;
         m_eof = false;
         return 0;
     }
     Exiv2::byte *mmap(bool writable) override
     {
+        spend();
         if (writable)
             throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite);
         if (!m_map)
@@ -132,11 +146,19 @@ public:
         m_map = nullptr;
         return 0;
     }
-    long tell() const override { return long(m_file.pos()); }
+    long tell() const override
+    {
+        spend();
+        return long(m_file.pos());
+    }
     size_t size() const override { return size_t(m_file.size()); }
     bool isopen() const override { return m_file.isOpen(); }
     int error() const override { return m_error; }
-    bool eof() const override { return m_eof; }
+    bool eof() const override
+    {
+        spend();
+        return m_eof;
+    }
     std::string path() const override { return m_path; }
 #ifdef EXV_UNICODE_PATH
     std::wstring wpath() const override
@@ -146,14 +168,22 @@ public:
 #endif
 
 private:
+    void spend() const
+    {
+        if (++m_calls > callBudget)
+            throw Exiv2::Error(Exiv2::kerCorruptedMetadata);
+    }
+
     QFile m_file;
     std::string m_path;
+    mutable qint64 m_calls = 0;
     uchar *m_map = nullptr;
     int m_error = 0;
     bool m_eof = false;
 };
 
-// TagLib reads through QFile too, for the same reasons.
+// TagLib reads through QFile too, for the same reasons. Past its budget the file reads as ended:
+// TagLib is not written for exceptions.
 class TagLibFile final : public TagLib::IOStream
 {
 public:
@@ -165,6 +195,8 @@ public:
     TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override
     {
+        if (spent())
+            return {};
         const qint64 left = std::max<qint64>(0, m_file.size() - m_file.pos());
         TagLib::ByteVector block(uint(std::min<qint64>(qint64(length), left)), 0);
         const qint64 got = m_file.read(block.data(), block.size());
@@ -178,12 +210,16 @@ public:
     bool isOpen() const override { return m_file.isOpen(); }
     void seek(long offset, Position from) override
     {
+        if (spent()) {
+            m_file.seek(m_file.size());
+            return;
+        }
         qint64 base = 0;
         if (from == Current)
             base = m_file.pos();
         else if (from == End)
             base = m_file.size();
-        m_file.seek(std::max<qint64>(0, base + offset));
+        m_file.seek(std::clamp<qint64>(base + offset, 0, m_file.size()));
     }
     void clear() override {}
     long tell() const override { return long(m_file.pos()); }
@@ -194,8 +230,11 @@ public:
     void truncate(long) override {}
 
 private:
+    bool spent() { return ++m_calls > callBudget; }
+
     QFile m_file;
     QByteArray m_name;
+    qint64 m_calls = 0;
 };
 
 QString text(const Exiv2::ExifData &data, const char *key)
@@ -240,13 +279,27 @@ QDateTime exifTime(const QString &written, const QString &subSeconds, const QStr
     return time;
 }
 
+// The kinds of file a camera or a phone writes. Not the video containers exiv2 also reads:
+// their parsers are the least kept, and one of them loops on a damaged file.
+bool isPhotoType(int type)
+{
+    using namespace Exiv2::ImageType;
+    for (const int photo : {jpeg, crw, tiff, mrw, png, cr2, raf, orf, jp2, rw2, bmff, webp})
+        if (type == photo)
+            return true;
+    return false;
+}
+
 void readPhoto(const QString &path, MediaTags &tags)
 {
     try {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 hands over in auto_ptr
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new ExivFile(path)));
+        auto *file = new ExivFile(path);
+        Exiv2::BasicIo::AutoPtr io(file);
+        if (!isPhotoType(Exiv2::ImageFactory::getType(*file)))
+            return;
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
 #pragma GCC diagnostic pop
         if (!image.get())
             return;
