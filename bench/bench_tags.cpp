@@ -66,7 +66,7 @@ QByteArray photoOf(int i)
                              ':' + QByteArray::number(10 + i / 60 % 50) + ':' +
                              QByteArray::number(10 + i % 50);
     const QByteArray exif = "Exif" + QByteArray(2, '\0') + exifOf(taken);
-    const auto segment = [](char marker, const QByteArray &body) {
+    const auto segment = [](char marker, const QByteArray &body) -> QByteArray {
         QByteArray s(4, '\0');
         s[0] = char(0xff);
         s[1] = marker;

@@ -54,18 +54,25 @@ public:
     {}
     ~ExivFile() override { close(); }
 
+    // exiv2 opens and closes a file to tell its kind, and again to read it: the file stays open
+    // in between.
     int open() override
     {
         m_eof = false;
-        if (m_file.isOpen())
-            return m_file.seek(0) ? 0 : 1;
-        m_error = m_file.open(QIODevice::ReadOnly) ? 0 : 1;
-        return m_error;
+        if (m_file.isOpen()) {
+            m_open = m_file.seek(0);
+        } else {
+            m_open = m_file.open(QIODevice::ReadOnly);
+            m_error = m_open ? 0 : 1;
+            // Asked for at every read: once from the system is enough.
+            m_size = m_open ? m_file.size() : 0;
+        }
+        return m_open ? 0 : 1;
     }
     int close() override
     {
         munmap();
-        m_file.close();
+        m_open = false;
         return 0;
     }
     long write(const Exiv2::byte *, long) override { return 0; }
@@ -119,10 +126,10 @@ public:
         if (from == cur)
             base = m_file.pos();
         else if (from == end)
-            base = m_file.size();
+            base = m_size;
         // Past the end is as far as a damaged offset gets: nothing is read there.
         const qint64 to = base + offset;
-        if (to < 0 || to > m_file.size() || !m_file.seek(to))
+        if (to < 0 || to > m_size || !m_file.seek(to))
             return 1;
         m_eof = false;
         return 0;
@@ -133,7 +140,7 @@ public:
         if (writable)
             throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite);
         if (!m_map)
-            m_map = m_file.map(0, m_file.size());
+            m_map = m_file.map(0, m_size);
         if (!m_map)
             throw Exiv2::Error(Exiv2::kerCallFailed, m_path, m_file.errorString().toStdString(),
                                "map");
@@ -151,8 +158,8 @@ public:
         spend();
         return long(m_file.pos());
     }
-    size_t size() const override { return size_t(m_file.size()); }
-    bool isopen() const override { return m_file.isOpen(); }
+    size_t size() const override { return size_t(m_size); }
+    bool isopen() const override { return m_open; }
     int error() const override { return m_error; }
     bool eof() const override
     {
@@ -177,7 +184,9 @@ private:
     QFile m_file;
     std::string m_path;
     mutable qint64 m_calls = 0;
+    qint64 m_size = 0;
     uchar *m_map = nullptr;
+    bool m_open = false;
     int m_error = 0;
     bool m_eof = false;
 };
@@ -189,7 +198,8 @@ class TagLibFile final : public TagLib::IOStream
 public:
     explicit TagLibFile(const QString &path) : m_file(path), m_name(QFile::encodeName(path))
     {
-        m_file.open(QIODevice::ReadOnly);
+        if (m_file.open(QIODevice::ReadOnly))
+            m_size = m_file.size();
     }
 
     TagLib::FileName name() const override { return m_name.constData(); }
@@ -197,7 +207,7 @@ public:
     {
         if (spent())
             return {};
-        const qint64 left = std::max<qint64>(0, m_file.size() - m_file.pos());
+        const qint64 left = std::max<qint64>(0, m_size - m_file.pos());
         TagLib::ByteVector block(uint(std::min<qint64>(qint64(length), left)), 0);
         const qint64 got = m_file.read(block.data(), block.size());
         block.resize(uint(std::max<qint64>(got, 0)));
@@ -211,21 +221,21 @@ public:
     void seek(long offset, Position from) override
     {
         if (spent()) {
-            m_file.seek(m_file.size());
+            m_file.seek(m_size);
             return;
         }
         qint64 base = 0;
         if (from == Current)
             base = m_file.pos();
         else if (from == End)
-            base = m_file.size();
-        m_file.seek(std::clamp<qint64>(base + offset, 0, m_file.size()));
+            base = m_size;
+        m_file.seek(std::clamp<qint64>(base + offset, 0, m_size));
     }
     void clear() override {}
     long tell() const override { return long(m_file.pos()); }
     long length() override
     {
-        return long(std::min<qint64>(m_file.size(), std::numeric_limits<long>::max()));
+        return long(std::min<qint64>(m_size, std::numeric_limits<long>::max()));
     }
     void truncate(long) override {}
 
@@ -234,6 +244,7 @@ private:
 
     QFile m_file;
     QByteArray m_name;
+    qint64 m_size = 0;
     qint64 m_calls = 0;
 };
 
@@ -295,13 +306,10 @@ void readPhoto(const QString &path, MediaTags &tags)
     try {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 hands over in auto_ptr
-        auto *file = new ExivFile(path);
-        Exiv2::BasicIo::AutoPtr io(file);
-        if (!isPhotoType(Exiv2::ImageFactory::getType(*file)))
-            return;
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new ExivFile(path)));
 #pragma GCC diagnostic pop
-        if (!image.get())
+        if (!image.get() || !isPhotoType(image->imageType()))
             return;
         image->readMetadata();
         const Exiv2::ExifData &exif = image->exifData();
