@@ -1,6 +1,8 @@
 #include "mediatags/mediatags.h"
-#include "support/mediafiles.h"
 #include "support/testdir.h"
+#ifndef Q_OS_WIN
+#include "support/mediafiles.h"
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,14 +16,50 @@ class MediaTagsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void storedFilesUnderAJapanesePath();
+#ifndef Q_OS_WIN
     void photoTags_data();
     void photoTags();
     void musicTags_data();
     void musicTags();
     void onlyTheKindsAsked();
+#endif
     void damagedFilesGiveNoValue();
 };
 
+// Files tagged once and kept beside the fuzz seeds, read where their names and folder are
+// Japanese: on Windows the paths reach both libraries only as wide ones.
+void MediaTagsTest::storedFilesUnderAJapanesePath()
+{
+    TestDir dir;
+    const QString folder = dir.path() + u"/写真と音楽"_s;
+    QVERIFY(QDir().mkpath(folder));
+    const QDir seeds(QStringLiteral(MEDIA_SEEDS));
+    for (const auto &[seed, name] :
+         std::initializer_list<std::pair<QString, QString>>{{u"photo.jpg"_s, u"夏の写真.jpg"_s},
+                                                            {u"song.flac"_s, u"曲.flac"_s},
+                                                            {u"song.mp3"_s, u"夜の曲.mp3"_s}})
+        QVERIFY(QFile::copy(seeds.filePath(seed), folder + u'/' + name));
+    const MediaKinds both = MediaKind::Photo | MediaKind::Music;
+
+    const MediaTags photo = readMediaTags(folder + u"/夏の写真.jpg"_s, both);
+    QCOMPARE(photo.taken,
+             QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 250), Qt::OffsetFromUTC, 9 * 3600));
+    QCOMPARE(photo.camera(), u"Canon EOS R6"_s);
+    QCOMPARE(photo.lens, u"RF24-105mm F4 L IS USM"_s);
+
+    const MediaTags flac = readMediaTags(folder + u"/曲.flac"_s, both);
+    QCOMPARE((QStringList{flac.title, flac.artist, flac.album}),
+             (QStringList{u"Blue Moon"_s, u"AC/DC"_s, u"X"_s}));
+    QCOMPARE((QList<int>{flac.track, flac.disc, flac.year}), (QList<int>{3, 2, 1999}));
+
+    const MediaTags mp3 = readMediaTags(folder + u"/夜の曲.mp3"_s, both);
+    QCOMPARE((QStringList{mp3.title, mp3.artist, mp3.album}),
+             (QStringList{u"夜に駆ける"_s, u"YOASOBI"_s, u"THE BOOK"_s}));
+    QCOMPARE((QList<int>{mp3.track, mp3.year}), (QList<int>{7, 2021}));
+}
+
+#ifndef Q_OS_WIN
 void MediaTagsTest::photoTags_data()
 {
     QTest::addColumn<QString>("name");
@@ -120,6 +158,8 @@ void MediaTagsTest::onlyTheKindsAsked()
     QCOMPARE(readMediaTags(photo, MediaKind::Music).make, QString());
     QCOMPARE(readMediaTags(dir.path() + u"/gone.jpg"_s, MediaKind::Photo).make, QString());
 }
+
+#endif
 
 // Truncated files, loops of IFD offsets and lengths of gigabytes: read to an end, with no value,
 // quickly and (under the sanitizers) without a fault.
