@@ -34,7 +34,9 @@ namespace {
 QByteArray exifOf(const QByteArray &taken)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const auto u16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u16 = [&tiff](quint16 v) {
+        tiff.append(char(v & 0xff)).append(char(v >> 8));
+    };
     const auto u32 = [&u16](quint32 v) {
         u16(quint16(v & 0xffff));
         u16(quint16(v >> 16));
@@ -169,8 +171,8 @@ int main(int argc, char **argv)
         const double base = median(exiv2);
         std::printf("%s cache:\n", cold ? "cold" : "warm");
         std::printf("  exiv2 tool, one process          %8.1f ms\n", base);
-        std::printf("  readMediaTags, one thread        %8.1f ms  (%.2fx the tool)\n",
-                    median(ours), median(ours) / base);
+        std::printf("  readMediaTags, one thread        %8.1f ms  (%.2fx the tool)\n", median(ours),
+                    median(ours) / base);
         std::printf("  readTags, as torvane-cli reads   %8.1f ms  (%.2fx the tool)\n",
                     median(shared), median(shared) / base);
     }
