@@ -1,7 +1,6 @@
 # Run by `cmake --install` after the programs and plugins of the Windows program folder: copies
 # into the folder every DLL that its programs and plugins import, and the DLLs those import in
-# turn, from TORVANE_DLL_FOLDERS and TORVANE_MORE_DLL_FOLDERS (exiv2's and TagLib's, set by
-# tag-library-dlls.cmake). Windows's own DLLs are left out: those of TORVANE_SYSTEM_DLLS
+# turn, from TORVANE_DLL_FOLDERS. Windows's own DLLs are left out: those of TORVANE_SYSTEM_DLLS
 # (Wine's copies of them) and the API sets (api-ms-*, ext-ms-*), which Windows resolves by name
 # without a file. An import that is neither is an error, so nothing missing goes unnoticed.
 # CMake's own dependency sets cannot serve here: they look names up in lower case, and on a Linux
@@ -14,7 +13,7 @@ set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 # Windows finds DLLs whatever their letter case: every name is compared in lower case.
 set(offered_names "")
 set(offered_paths "")
-foreach(dir IN LISTS TORVANE_DLL_FOLDERS TORVANE_MORE_DLL_FOLDERS)
+foreach(dir IN LISTS TORVANE_DLL_FOLDERS)
     file(GLOB dlls "${dir}/*.dll")
     foreach(dll IN LISTS dlls)
         get_filename_component(name "${dll}" NAME)
@@ -57,8 +56,7 @@ while(pending)
         list(FIND offered_names "${name}" index)
         if(index EQUAL -1)
             message(FATAL_ERROR "${file} imports ${import}, which is neither in "
-                                "${TORVANE_DLL_FOLDERS};${TORVANE_MORE_DLL_FOLDERS} nor one of "
-                                "Windows's own DLLs")
+                                "${TORVANE_DLL_FOLDERS} nor one of Windows's own DLLs")
         endif()
         list(GET offered_paths ${index} dll)
         file(INSTALL DESTINATION "${folder}" TYPE SHARED_LIBRARY FILES "${dll}")
