@@ -849,8 +849,15 @@ const std::vector<RuleFile> &Mainform::ruleFilesFor(const std::vector<ListRule> 
 void Mainform::giveTags(const std::vector<ListRule> &rules, std::vector<RuleFile> &rows)
 {
     const MediaKinds kinds = mediaKindsRead(rules);
-    if (!kinds)
+    if (!kinds) {
+        // No rule reads tags any more: what was being read is not worth the disk's time.
+        if (m_tagReading) {
+            m_tagReading.reset();
+            m_tagTimer->stop();
+            m_tags = {};
+        }
         return;
+    }
     const QStringList &files = m_fileListing.names();
     const bool sameFiles =
         m_tags.files.constData() == files.constData() && m_tags.files.size() == files.size();
@@ -913,7 +920,9 @@ void Mainform::takeTags()
 
 bool Mainform::waitForTags()
 {
-    if (!m_tagReading)
+    const QStringList &files = m_fileListing.names();
+    if (!m_tagReading || m_tags.files.constData() != files.constData() ||
+        !mediaKindsRead(m_rulePanel->rules()))
         return true;
     const qsizetype total = qsizetype(m_tags.tags.size());
     const bool read = withProgress(this, tr("タグを読んでいます…"), [&](const auto &progress) {
