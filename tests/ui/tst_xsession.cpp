@@ -4,6 +4,7 @@
 #include "shell/shell.h"
 #include "support/captions.h"
 #include "support/controls.h"
+#include "support/mediafiles.h"
 #include "support/previewrows.h"
 #include "support/testdir.h"
 #include "ui/htmlform.h"
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void handEditAndNameListByRealInput();
     void namesNotUtf8ByRealInput();
     void conversionChosenByRealInput();
+    void photosNamedByDateTakenByRealInput();
 
 private:
     // The main window shown and active on `folder`, ready for real input.
@@ -485,6 +487,51 @@ void XSessionTest::conversionChosenByRealInput()
     xdotool(clickOn(control<QPushButton>(*w, u"Command1"_s)));
     QTRY_COMPARE(dir.entries(), (QStringList{u"Café.Txt"_s, u"Rename.log"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
     QCOMPARE(dir.read(u"Café.Txt"_s), u"Cafe\u0301.txt"_s.toUtf8());
+    QCOMPARE(shell.messages, QStringList());
+}
+
+// A template typed as a person types it, then Run clicked at once: the run takes the text typed
+// last and waits for the tags it reads.
+void XSessionTest::photosNamedByDateTakenByRealInput()
+{
+    TestDir dir;
+    for (const auto &[name, taken] : std::initializer_list<std::pair<QString, QString>>{
+             {u"DSC_0001.JPG"_s, u"2024:05:01 10:20:30"_s},
+             {u"DSC_0002.JPG"_s, u"2024:05:01 10:20:31"_s},
+             {u"IMG_0001.JPG"_s, u"2023:12:31 23:59:59"_s}}) {
+        if (const QString error =
+                writePhoto(dir.path() + u'/' + name, {u"-DateTimeOriginal="_s + taken});
+            !error.isEmpty())
+            QSKIP(qPrintable(error));
+    }
+    RecordingShell shell;
+    auto w = showOn(shell, dir.path());
+    QVERIFY(w);
+    xdotool({u"key"_s, u"alt+o"_s});
+    QTRY_VERIFY(activePopup());
+    xdotool({u"key"_s, u"l"_s});
+    auto *kind = control<QComboBox>(*w, u"RuleKind"_s);
+    QTRY_VERIFY(kind->isVisible());
+    QVERIFY(backIn(w.get()));
+    xdotool(clickOn(kind));
+    QTRY_VERIFY(activePopup());
+    QStringList keys{u"key"_s, u"--delay"_s, u"30"_s};
+    for (int i = kind->currentIndex(); i < int(ListRuleKind::Template); ++i)
+        keys.append(u"Down"_s);
+    keys.append(u"Return"_s);
+    xdotool(keys);
+    QTRY_COMPARE(kind->currentIndex(), int(ListRuleKind::Template));
+    QVERIFY(backIn(w.get()));
+    xdotool(clickOn(control<QPushButton>(*w, u"RuleAdd"_s)));
+    auto *text = control<QLineEdit>(*w, u"RuleText"_s);
+    QTRY_VERIFY(text->isVisible());
+    xdotool(clickOn(text));
+    QTRY_VERIFY(text->hasFocus());
+    xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"{taken:yyyyMMdd_HHmmss}"_s});
+    QTRY_COMPARE(text->text(), u"{taken:yyyyMMdd_HHmmss}"_s);
+    xdotool(clickOn(control<QPushButton>(*w, u"Command1"_s)));
+    QTRY_COMPARE(dir.entries(), (QStringList{u"20231231_235959.Jpg"_s, u"20240501_102030.Jpg"_s,
+                                             u"20240501_102031.Jpg"_s, u"Rename.log"_s}));
     QCOMPARE(shell.messages, QStringList());
 }
 
