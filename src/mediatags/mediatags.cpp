@@ -248,14 +248,6 @@ private:
     qint64 m_calls = 0;
 };
 
-QString text(const Exiv2::ExifData &data, const char *key)
-{
-    const auto found = data.findKey(Exiv2::ExifKey(key));
-    if (found == data.end())
-        return {};
-    return QString::fromStdString(found->toString()).trimmed();
-}
-
 // The number its leading digits (at most nine) make, with where they end; -1 for none. By hand
 // rather than through a regular expression: the tags are read on threads that end, and on
 // Windows a thread that matched one fails as it ends.
@@ -271,16 +263,30 @@ std::pair<int, qsizetype> leadingDigits(QStringView text, qsizetype from = 0)
 // "2024:05:01 10:20:30", the form every EXIF time is written in.
 QDateTime exifTime(const QString &written, const QString &subSeconds, const QString &offset)
 {
-    QDateTime time = QDateTime::fromString(written.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!time.isValid())
+    // Read by hand: Qt's parser of date formats took a seventh of the time of reading a photo.
+    if (written.size() < 19)
         return {};
+    int parts[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        const qsizetype at = i == 0 ? 0 : 2 + 3 * i;
+        const qsizetype length = i == 0 ? 4 : 2;
+        const auto [value, end] = leadingDigits(QStringView(written).first(at + length), at);
+        if (end != at + length || (i > 0 && written[at - 1] != (i == 3 ? u' ' : u':')))
+            return {};
+        parts[i] = value;
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime clock(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !clock.isValid())
+        return {};
+    QDateTime time(date, clock);
     // A camera that names no offset kept the local time: so it is read, and so it sorts beside
     // the files' own times.
     if (offset.size() == 6 && (offset[0] == u'+' || offset[0] == u'-') && offset[3] == u':') {
         const auto [hours, hoursEnd] = leadingDigits(offset, 1);
         const auto [minutes, minutesEnd] = leadingDigits(offset, 4);
         if (hoursEnd == 3 && minutesEnd == 6)
-            time = QDateTime(time.date(), time.time(), Qt::OffsetFromUTC,
+            time = QDateTime(date, clock, Qt::OffsetFromUTC,
                              (offset[0] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60));
     }
     // Sub-seconds are the digits of a decimal fraction: "5" is half a second.
@@ -313,13 +319,47 @@ void readPhoto(const QString &path, MediaTags &tags)
             return;
         image->readMetadata();
         const Exiv2::ExifData &exif = image->exifData();
-        tags.taken = exifTime(text(exif, "Exif.Photo.DateTimeOriginal"),
-                              text(exif, "Exif.Photo.SubSecTimeOriginal"),
-                              text(exif, "Exif.Photo.OffsetTimeOriginal"));
-        tags.make = text(exif, "Exif.Image.Make");
-        tags.model = text(exif, "Exif.Image.Model");
-        tags.lens = text(exif, "Exif.Photo.LensModel");
-        if (tags.lens.isEmpty()) {
+        // One pass over the tags, by number first: a key's text is made only for the few that
+        // may be read (looking each up by its key made every tag's key text each time).
+        QString taken;
+        QString subSeconds;
+        QString offset;
+        bool makerNote = false;
+        for (const Exiv2::Exifdatum &datum : exif) {
+            QString *into = nullptr;
+            const char *group = "Photo";
+            switch (datum.tag()) {
+            case 0x010f:
+                into = &tags.make;
+                group = "Image";
+                break;
+            case 0x0110:
+                into = &tags.model;
+                group = "Image";
+                break;
+            case 0x9003:
+                into = &taken;
+                break;
+            case 0x9291:
+                into = &subSeconds;
+                break;
+            case 0x9011:
+                into = &offset;
+                break;
+            case 0xa434:
+                into = &tags.lens;
+                break;
+            case 0x927c:
+                makerNote = makerNote || datum.groupName() == "Photo";
+                continue;
+            default:
+                continue;
+            }
+            if (datum.groupName() == group)
+                *into = QString::fromStdString(datum.toString()).trimmed();
+        }
+        tags.taken = exifTime(taken, subSeconds, offset);
+        if (tags.lens.isEmpty() && makerNote) {
             // The maker's own note names the lens where the standard tag does not.
             const auto lens = Exiv2::lensName(exif);
             if (lens != exif.end())

@@ -84,6 +84,10 @@ void MediaTagsTest::photoTags_data()
         << QStringList{u"-DateTimeOriginal=2023:12:31 23:59:59"_s, u"-Make=NIKON CORPORATION"_s,
                        u"-Model=NIKON D750"_s}
         << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << u"NIKON D750"_s << QString();
+    // Cameras with no clock set write zeros: no date, so the file's own time serves.
+    QTest::newRow("date of zeros")
+        << u"c.jpg"_s << QStringList{u"-DateTimeOriginal#=0000:00:00 00:00:00"_s} << QDateTime()
+        << QString() << QString();
     QTest::newRow("make only, no date") << u"a.JPG"_s << QStringList{u"-Make=FUJIFILM"_s}
                                         << QDateTime() << u"FUJIFILM"_s << QString();
     QTest::newRow("no tags at all")
