@@ -423,6 +423,8 @@ QString usageText()
         "  --convert fullwidth-kana   半角カナを全角に（濁点・半濁点はまとめて）\n"
         "  --convert katakana|hiragana   ひらがなをカタカナに / カタカナをひらがなに\n"
         "  --convert ascii        ラテン文字のアクセントを外す（é → e、ß → ss）\n"
+        "  --convert romaji       かなをヘボン式のローマ字に（しゃしん → "
+        "shashin、漢字はそのまま）\n"
         "  --preset 名前かファイル   プリセットのルール\n"
         "  --ext / --whole        次のルールを拡張子 / 名前全体に\n"
         "\n"

@@ -199,6 +199,113 @@ QString withoutAccents(QStringView text)
     return out;
 }
 
+// The Hepburn spelling of each hiragana from ぁ (U+3041) to ゖ (U+3096). The small vowels and
+// ya, yu, yo join the kana before them where they can (joined); っ is empty: it doubles the
+// consonant after it.
+constexpr std::array<std::u16string_view, 0x3097 - 0x3041> hepburn{
+    u"a",  u"a",  u"i",  u"i",  u"u",  u"u",  u"e",   u"e",  u"o",  u"o",   u"ka", u"ga", u"ki",
+    u"gi", u"ku", u"gu", u"ke", u"ge", u"ko", u"go",  u"sa", u"za", u"shi", u"ji", u"su", u"zu",
+    u"se", u"ze", u"so", u"zo", u"ta", u"da", u"chi", u"ji", u"",   u"tsu", u"zu", u"te", u"de",
+    u"to", u"do", u"na", u"ni", u"nu", u"ne", u"no",  u"ha", u"ba", u"pa",  u"hi", u"bi", u"pi",
+    u"fu", u"bu", u"pu", u"he", u"be", u"pe", u"ho",  u"bo", u"po", u"ma",  u"mi", u"mu", u"me",
+    u"mo", u"ya", u"ya", u"yu", u"yu", u"yo", u"yo",  u"ra", u"ri", u"ru",  u"re", u"ro", u"wa",
+    u"wa", u"i",  u"e",  u"o",  u"n",  u"vu", u"ka",  u"ke"};
+
+bool isSmallVowelOrY(char16_t c)
+{
+    return QStringView(u"ぁぃぅぇぉゃゅょ").contains(QChar(c));
+}
+
+// A kana and the small kana after it as one sound: きゃ kya, しゃ sha, ちょ cho, じゅ ju,
+// ふぁ fa, てぃ ti, ヴィ vi.
+QString joined(std::u16string_view first, char16_t small)
+{
+    const std::u16string_view vowel = hepburn[size_t(small - 0x3041)];
+    QString base = QString::fromUtf16(first.data(), qsizetype(first.size()));
+    if (base.isEmpty())
+        return QString::fromUtf16(vowel.data(), qsizetype(vowel.size()));
+    const bool y = small == u'ゃ' || small == u'ゅ' || small == u'ょ';
+    // shi, chi, ji drop their i before ya, yu, yo (sha, cha, ja); ki, ni... take a y (kya).
+    if (y && (base == u"shi" || base == u"chi" || base == u"ji"))
+        return base.chopped(1) + QStringView(vowel).sliced(1);
+    if (y && base.endsWith(u'i'))
+        return base.chopped(1) + QStringView(vowel);
+    // fu, vu, tsu and the others take the small vowel's sound in place of their own: fa, vi.
+    if (!y && (base == u"fu" || base == u"vu" || base == u"tsu"))
+        return base.chopped(1) + QStringView(vowel);
+    if (!y && (base == u"te" || base == u"de") && small == u'ぃ')
+        return base.chopped(1) + u'i';
+    if (!y && (base == u"shi" || base == u"ji" || base == u"chi") && small == u'ぇ')
+        return base.chopped(1) + u'e';
+    // Any other pair: each as it stands.
+    return base + QStringView(vowel);
+}
+
+QString romaji(QStringView text)
+{
+    // One script, one width: full-width hiragana, each sound mark a Mac writes apart joined to
+    // its kana (other text is left as it is); long-vowel marks kept.
+    const QString hiragana = otherKana(fullWidthKana(text), false);
+    const auto isKana = [](char16_t c) {
+        return c >= 0x3041 && c <= 0x3096;
+    };
+    QString kana;
+    kana.reserve(hiragana.size());
+    for (qsizetype i = 0; i < hiragana.size(); ++i) {
+        const bool marked = i + 1 < hiragana.size() && isKana(hiragana.at(i).unicode()) &&
+                            (hiragana.at(i + 1) == u'\u3099' || hiragana.at(i + 1) == u'\u309A');
+        const QString joinedMark =
+            marked ? hiragana.sliced(i, 2).normalized(QString::NormalizationForm_C) : QString();
+        if (joinedMark.size() == 1) {
+            kana += joinedMark;
+            ++i;
+        } else {
+            kana += hiragana.at(i);
+        }
+    }
+    QString out;
+    out.reserve(kana.size() * 2);
+    bool afterKana = false;
+    bool doubled = false; // after っ
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        const char16_t c = kana.at(i).unicode();
+        // A long vowel is written once, as on a passport.
+        if (c == u'ー' && afterKana)
+            continue;
+        afterKana = isKana(c);
+        if (!afterKana) {
+            doubled = false;
+            out += kana.at(i);
+            continue;
+        }
+        if (c == u'っ') {
+            doubled = true;
+            continue;
+        }
+        const std::u16string_view own = hepburn[size_t(c - 0x3041)];
+        QString sound;
+        if (i + 1 < kana.size() && isSmallVowelOrY(kana.at(i + 1).unicode()) &&
+            !isSmallVowelOrY(c)) {
+            sound = joined(own, kana.at(i + 1).unicode());
+            ++i;
+        } else {
+            sound = QString::fromUtf16(own.data(), qsizetype(own.size()));
+        }
+        // ん before a vowel or y is marked off: かんい (kan'i) is not かに (kani).
+        if (c == u'ん' && i + 1 < kana.size() && isKana(kana.at(i + 1).unicode())) {
+            const std::u16string_view next = hepburn[size_t(kana.at(i + 1).unicode() - 0x3041)];
+            if (!next.empty() && QStringView(u"aiueoy").contains(QChar(next.front())))
+                sound += u'\'';
+        }
+        // っ doubles the consonant that follows; before ch it is a t (matcha).
+        if (doubled && !QStringView(u"aiueon").contains(sound.front()))
+            out += sound.startsWith(u"ch") ? QChar(u't') : sound.front();
+        doubled = false;
+        out += sound;
+    }
+    return out;
+}
+
 } // namespace
 
 QString convertedText(QStringView text, ConvertForm form)
@@ -221,6 +328,8 @@ QString convertedText(QStringView text, ConvertForm form)
         return otherKana(fullWidthKana(text), false);
     case ConvertForm::Ascii:
         return withoutAccents(text);
+    case ConvertForm::Romaji:
+        return romaji(text);
     case ConvertForm::FixEncoding:
         break;
     }

@@ -16,7 +16,9 @@ namespace torvane {
 // - Katakana, Hiragana: one kana script as the other (half-width katakana too, as full-width
 //   hiragana);
 // - Ascii: Latin letters without their accents (é to e), and letters such as ß and ø spelled
-//   out in ASCII; other scripts stay as they are.
+//   out in ASCII; other scripts stay as they are;
+// - Romaji: kana (either script, either width) in Hepburn romanization, long vowels written once
+//   as on a passport (ラーメン to ramen); kanji and other text stay as they are.
 enum class ConvertForm {
     FixEncoding,
     Portable,
@@ -26,13 +28,14 @@ enum class ConvertForm {
     FullWidthKana,
     Katakana,
     Hiragana,
-    Ascii
+    Ascii,
+    Romaji
 };
 
 // The forms' words in presets and on the command line, in the order of ConvertForm.
-inline constexpr std::array<QStringView, 9> convertFormWords{
-    u"fix-encoding",   u"portable", u"nfc",      u"nfkc", u"halfwidth",
-    u"fullwidth-kana", u"katakana", u"hiragana", u"ascii"};
+inline constexpr std::array<QStringView, 10> convertFormWords{
+    u"fix-encoding",   u"portable", u"nfc",      u"nfkc",  u"halfwidth",
+    u"fullwidth-kana", u"katakana", u"hiragana", u"ascii", u"romaji"};
 
 // `text` in one of the forms other than FixEncoding, which needs the encoding.
 QString convertedText(QStringView text, ConvertForm form);

@@ -15,7 +15,7 @@ namespace {
 // One rule of each kind, every field away from its default.
 std::vector<ListRule> everyKind()
 {
-    std::vector<ListRule> rules(9);
+    std::vector<ListRule> rules(10);
     rules[0].part = RulePart::Whole;
     rules[0].enabled = false;
     rules[0].find = u"(\\d+)"_s;
@@ -47,6 +47,8 @@ std::vector<ListRule> everyKind()
     rules[7].encoding = NameEncoding::EucJp;
     rules[8].kind = ListRuleKind::Convert;
     rules[8].form = ConvertForm::Ascii;
+    rules[9].kind = ListRuleKind::Convert;
+    rules[9].form = ConvertForm::Romaji;
     return rules;
 }
 

@@ -585,6 +585,21 @@ void RuleListTest::conversions_data()
     row("ascii: other scripts keep their marks", ConvertForm::Ascii, macKana + u" Ελληνικά"_s,
         macKana + u" Ελληνικά"_s);
     row("ascii: a kept byte stays", ConvertForm::Ascii, keptByte, keptByte);
+    // Hepburn: digraphs, the doubled consonant (tch before ch), n' before a vowel or y, long
+    // vowels once, foreign sounds; half-width katakana and Mac kana; kanji and Latin stay.
+    row("romaji: digraphs", ConvertForm::Romaji, u"しゃしん きょうと ちゃ じゅう.jpg"_s,
+        u"shashin kyouto cha juu.jpg"_s);
+    row("romaji: doubled", ConvertForm::Romaji, u"きって まっちゃ ざっし あっ.txt"_s,
+        u"kitte matcha zasshi a.txt"_s);
+    row("romaji: n", ConvertForm::Romaji, u"かんい こんや しんぶん せんぱい.txt"_s,
+        u"kan'i kon'ya shinbun senpai.txt"_s);
+    row("romaji: katakana, long vowels, foreign sounds", ConvertForm::Romaji,
+        u"ラーメン ファイル ティー ヴィーナス チェック.txt"_s,
+        u"ramen fairu ti vinasu chekku.txt"_s);
+    row("romaji: half-width and Mac kana", ConvertForm::Romaji, u"ﾃﾞｰﾀ "_s + macKana,
+        u"deta gagipu.txt"_s);
+    row("romaji: kanji, Latin and digits stay", ConvertForm::Romaji, u"東京タワー IMG_01.JPG"_s,
+        u"東京tawa IMG_01.JPG"_s);
 }
 
 // Each conversion on the whole name, as the rule list applies it.
