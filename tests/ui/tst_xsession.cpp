@@ -153,6 +153,11 @@ private:
     // The main window shown and active on `folder`, ready for real input.
     std::unique_ptr<Mainform> showOn(Shell &shell, const QString &folder);
     bool backIn(const QWidget *window);
+    // Opens the rule list from the menu by its keys; whether its controls came up.
+    bool openRuleList(Mainform &w);
+    // Opens the drop-down with a click and reaches entry `index` with the arrow keys from the one
+    // shown; whether the drop-down opened.
+    static bool openAndReach(QComboBox *box, int index);
 };
 
 void XSessionTest::initTestCase()
@@ -183,6 +188,30 @@ bool XSessionTest::backIn(const QWidget *window)
         return QGuiApplication::focusWindow() == window->windowHandle() && !activePopup() &&
                !QApplication::activeModalWidget();
     });
+}
+
+bool XSessionTest::openRuleList(Mainform &w)
+{
+    xdotool({u"key"_s, u"alt+o"_s});
+    if (!QTest::qWaitFor([] { return activePopup() != nullptr; }))
+        return false;
+    xdotool({u"key"_s, u"l"_s});
+    auto *kind = control<QComboBox>(w, u"RuleKind"_s);
+    return QTest::qWaitFor([kind] { return kind->isVisible(); }) && backIn(&w);
+}
+
+bool XSessionTest::openAndReach(QComboBox *box, int index)
+{
+    xdotool(clickOn(box));
+    if (!QTest::qWaitFor([] { return activePopup() != nullptr; }))
+        return false;
+    const int from = box->currentIndex();
+    QStringList keys{u"key"_s, u"--delay"_s, u"30"_s};
+    for (int i = 0; i < std::abs(index - from); ++i)
+        keys.append(index > from ? u"Down"_s : u"Up"_s);
+    if (index != from)
+        xdotool(keys);
+    return true;
 }
 
 void XSessionTest::popupsKeepUnticked_data()
@@ -442,26 +471,9 @@ void XSessionTest::conversionChosenByRealInput()
     RecordingShell shell;
     auto w = showOn(shell, dir.path());
     QVERIFY(w);
-    xdotool({u"key"_s, u"alt+o"_s});
-    QTRY_VERIFY(activePopup());
-    xdotool({u"key"_s, u"l"_s});
+    QVERIFY(openRuleList(*w));
     auto *kind = control<QComboBox>(*w, u"RuleKind"_s);
-    QTRY_VERIFY(kind->isVisible());
-    QVERIFY(backIn(w.get()));
-
-    // Each drop-down: opened by a click, the entry reached with the arrow keys from the one
-    // shown.
-    const auto choose = [&](QComboBox *box, int index) {
-        xdotool(clickOn(box));
-        QTRY_VERIFY(activePopup());
-        const int from = box->currentIndex();
-        QStringList keys{u"key"_s, u"--delay"_s, u"30"_s};
-        for (int i = 0; i < std::abs(index - from); ++i)
-            keys.append(index > from ? u"Down"_s : u"Up"_s);
-        if (index != from)
-            xdotool(keys);
-    };
-    choose(kind, int(ListRuleKind::Convert));
+    QVERIFY(openAndReach(kind, int(ListRuleKind::Convert)));
     xdotool({u"key"_s, u"Return"_s});
     QTRY_COMPARE(kind->currentIndex(), int(ListRuleKind::Convert));
     QVERIFY(backIn(w.get()));
@@ -469,7 +481,7 @@ void XSessionTest::conversionChosenByRealInput()
     auto *form = control<QComboBox>(*w, u"RuleForm"_s);
     QTRY_VERIFY(form->isVisible());
 
-    choose(form, int(ConvertForm::FullWidthKana));
+    QVERIFY(openAndReach(form, int(ConvertForm::FullWidthKana)));
     auto *list = qobject_cast<QAbstractItemView *>(form->view());
     const QRect entry = list->visualRect(list->model()->index(int(ConvertForm::FullWidthKana), 0));
     xdotool(moveTo(list->viewport(), entry.center()));
@@ -480,7 +492,7 @@ void XSessionTest::conversionChosenByRealInput()
     QVERIFY(backIn(w.get()));
     QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Cafe\u0301.Txt"_s, u"ガイド.Txt"_s}));
 
-    choose(form, int(ConvertForm::Nfc));
+    QVERIFY(openAndReach(form, int(ConvertForm::Nfc)));
     xdotool({u"key"_s, u"Return"_s});
     QTRY_COMPARE(w->preview().newNames(), (QStringList{u"Café.Txt"_s, u"ｶﾞｲﾄﾞ.Txt"_s}));
     QVERIFY(backIn(w.get()));
@@ -507,19 +519,10 @@ void XSessionTest::photosNamedByDateTakenByRealInput()
     RecordingShell shell;
     auto w = showOn(shell, dir.path());
     QVERIFY(w);
-    xdotool({u"key"_s, u"alt+o"_s});
-    QTRY_VERIFY(activePopup());
-    xdotool({u"key"_s, u"l"_s});
+    QVERIFY(openRuleList(*w));
     auto *kind = control<QComboBox>(*w, u"RuleKind"_s);
-    QTRY_VERIFY(kind->isVisible());
-    QVERIFY(backIn(w.get()));
-    xdotool(clickOn(kind));
-    QTRY_VERIFY(activePopup());
-    QStringList keys{u"key"_s, u"--delay"_s, u"30"_s};
-    for (int i = kind->currentIndex(); i < int(ListRuleKind::Template); ++i)
-        keys.append(u"Down"_s);
-    keys.append(u"Return"_s);
-    xdotool(keys);
+    QVERIFY(openAndReach(kind, int(ListRuleKind::Template)));
+    xdotool({u"key"_s, u"Return"_s});
     QTRY_COMPARE(kind->currentIndex(), int(ListRuleKind::Template));
     QVERIFY(backIn(w.get()));
     xdotool(clickOn(control<QPushButton>(*w, u"RuleAdd"_s)));
