@@ -53,6 +53,15 @@ constexpr char16_t lastHalfWidthKana = 0xFF9F;
 constexpr char16_t combiningVoiced = 0x3099;     // the marks as the half-width ones decompose
 constexpr char16_t combiningSemiVoiced = 0x309A; // to; U+309B and U+309C are their own forms
 
+// `kana` and the sound mark `mark` (combiningVoiced or combiningSemiVoiced) as one character
+// where Unicode has one (か and the mark to が); null where it has none.
+QChar withSoundMark(QChar kana, char16_t mark)
+{
+    const QChar pair[] = {kana, QChar(mark)};
+    const QString joined = QString(pair, 2).normalized(QString::NormalizationForm_C);
+    return joined.size() == 1 ? joined.front() : QChar();
+}
+
 QString fullWidthKana(QStringView text)
 {
     QString out;
@@ -71,10 +80,8 @@ QString fullWidthKana(QStringView text)
         // A sound mark joins the kana before it where Unicode has the joined kana (ｶﾞ to ガ);
         // anywhere else it stays a mark of its own (゛), not one that lands on the next glyph.
         if (!out.isEmpty()) {
-            const QChar pair[] = {out.back(), QChar(w)};
-            const QString joined = QString(pair, 2).normalized(QString::NormalizationForm_C);
-            if (joined.size() == 1) {
-                out.back() = joined.front();
+            if (const QChar joined = withSoundMark(out.back(), w); !joined.isNull()) {
+                out.back() = joined;
                 continue;
             }
         }
@@ -200,7 +207,7 @@ QString withoutAccents(QStringView text)
 }
 
 // The Hepburn spelling of each hiragana from ぁ (U+3041) to ゖ (U+3096). The small vowels and
-// ya, yu, yo join the kana before them where they can (joined); っ is empty: it doubles the
+// ya, yu, yo join the kana before them where they can (digraph); っ is empty: it doubles the
 // consonant after it.
 constexpr std::array<std::u16string_view, 0x3097 - 0x3041> hepburn{
     u"a",  u"a",  u"i",  u"i",  u"u",  u"u",  u"e",   u"e",  u"o",  u"o",   u"ka", u"ga", u"ki",
@@ -218,7 +225,7 @@ bool isSmallVowelOrY(char16_t c)
 
 // A kana and the small kana after it as one sound: きゃ kya, しゃ sha, ちょ cho, じゅ ju,
 // ふぁ fa, てぃ ti, ヴィ vi.
-QString joined(std::u16string_view first, char16_t small)
+QString digraph(std::u16string_view first, char16_t small)
 {
     const std::u16string_view vowel = hepburn[size_t(small - 0x3041)];
     QString base = QString::fromUtf16(first.data(), qsizetype(first.size()));
@@ -252,15 +259,16 @@ QString romaji(QStringView text)
     QString kana;
     kana.reserve(hiragana.size());
     for (qsizetype i = 0; i < hiragana.size(); ++i) {
-        const bool marked = i + 1 < hiragana.size() && isKana(hiragana.at(i).unicode()) &&
-                            (hiragana.at(i + 1) == u'\u3099' || hiragana.at(i + 1) == u'\u309A');
-        const QString joinedMark =
-            marked ? hiragana.sliced(i, 2).normalized(QString::NormalizationForm_C) : QString();
-        if (joinedMark.size() == 1) {
-            kana += joinedMark;
-            ++i;
-        } else {
+        const char16_t next = i + 1 < hiragana.size() ? hiragana.at(i + 1).unicode() : 0;
+        const QChar joined = isKana(hiragana.at(i).unicode()) &&
+                                     (next == combiningVoiced || next == combiningSemiVoiced)
+                                 ? withSoundMark(hiragana.at(i), next)
+                                 : QChar();
+        if (joined.isNull()) {
             kana += hiragana.at(i);
+        } else {
+            kana += joined;
+            ++i;
         }
     }
     QString out;
@@ -286,7 +294,7 @@ QString romaji(QStringView text)
         QString sound;
         if (i + 1 < kana.size() && isSmallVowelOrY(kana.at(i + 1).unicode()) &&
             !isSmallVowelOrY(c)) {
-            sound = joined(own, kana.at(i + 1).unicode());
+            sound = digraph(own, kana.at(i + 1).unicode());
             ++i;
         } else {
             sound = QString::fromUtf16(own.data(), qsizetype(own.size()));
