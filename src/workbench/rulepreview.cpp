@@ -1,10 +1,11 @@
 #include "rulepreview.h"
 
+#include "workbench/tagreading.h"
+
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -122,16 +123,14 @@ void readTags(const QString &folder, const QStringList &names, MediaKinds kinds,
 {
     if (!kinds || files.size() < size_t(names.size()))
         return;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    // Reading waits on the disk more than on the core: a few files at once.
-    const qsizetype parts = std::clamp<qsizetype>(names.size() / 16, 1, 4);
-    std::atomic<qsizetype> next = 0;
-    std::vector<std::function<void()>> work(size_t(parts), [&] {
-        for (qsizetype i = next++; i < names.size(); i = next++)
-            files[size_t(i)].tags =
-                std::make_shared<const MediaTags>(readMediaTags(prefix + names[i], kinds));
-    });
-    Helpers::instance().run(work);
+    TagReading reading(folder, names, kinds);
+    for (;;) {
+        for (auto &[row, tags] : reading.take())
+            files[size_t(row)].tags = std::move(tags);
+        if (reading.left() == 0)
+            break;
+        reading.waitForMore(50);
+    }
 }
 
 QString previewName(const QStringList &names, qsizetype row, NameRule rule,

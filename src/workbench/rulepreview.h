@@ -21,7 +21,7 @@ bool readsFileDetails(const std::vector<ListRule> &rules);
 std::vector<RuleFile> ruleFiles(const QString &folder, const QStringList &names, bool details);
 
 // The tags of `kinds` of each file of `names` in `folder`, into `files` (ruleFiles of them), read
-// on a few threads; the caller waits.
+// as the window reads them (TagReading); the caller waits.
 void readTags(const QString &folder, const QStringList &names, MediaKinds kinds,
               std::vector<RuleFile> &files);
 

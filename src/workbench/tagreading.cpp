@@ -24,12 +24,16 @@ struct TagReading::Shared
     {
         for (qsizetype i = next++; i < names.size() && !stop; i = next++) {
             auto tags = std::make_shared<const MediaTags>(readMediaTags(prefix + names[i], kinds));
+            bool wake = false;
             {
                 const std::lock_guard lock(mutex);
                 read.emplace_back(i, std::move(tags));
                 --unread;
+                // A waiter wakes for the first row of a batch and for the end, not for each row.
+                wake = read.size() == 1 || unread == 0;
             }
-            more.notify_all();
+            if (wake)
+                more.notify_all();
         }
     }
 };
@@ -41,8 +45,8 @@ TagReading::TagReading(const QString &folder, const QStringList &names, MediaKin
     d->names = names;
     d->kinds = kinds;
     d->unread = names.size();
-    // Reading waits on the disk more than on the core: two files at once keep it busy.
-    for (int i = 0; i < 2 && i < names.size(); ++i) {
+    // Reading waits on the disk more than on the core: a few files at once keep it busy.
+    for (int i = 0; i < 4 && i < names.size(); ++i) {
         try {
             m_threads.emplace_back(&Shared::serve, d.get());
         } catch (const std::system_error &) {
