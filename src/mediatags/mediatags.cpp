@@ -370,16 +370,15 @@ void readPhoto(const QString &path, MediaTags &tags)
     }
 }
 
-// The first number of "3/12" or "3".
-int leadingNumber(const TagLib::String &value)
-{
-    const QString text = QString::fromStdString(value.to8Bit(true)).trimmed();
-    return std::max(0, leadingDigits(text).first);
-}
-
 QString fromTagLib(const TagLib::String &value)
 {
     return QString::fromStdString(value.to8Bit(true)).trimmed();
+}
+
+// The first number of "3/12" or "3".
+int leadingNumber(const TagLib::String &value)
+{
+    return std::max(0, leadingDigits(fromTagLib(value)).first);
 }
 
 void readMusic(const QString &path, MediaTags &tags)
