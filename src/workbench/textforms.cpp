@@ -1,5 +1,6 @@
 #include "textforms.h"
 
+#include "readings/kanjireadings.h"
 #include "workbench/renamerows.h"
 
 namespace torvane {
@@ -250,9 +251,12 @@ QString digraph(std::u16string_view first, char16_t small)
 
 QString romaji(QStringView text)
 {
+    // Words with kanji first as their readings, where the dictionary is there (else they stay).
+    const KanjiReadings* readings = holdsKanji(text) ? installedKanjiReadings() : nullptr;
     // One script, one width: full-width hiragana, each sound mark a Mac writes apart joined to
     // its kana (other text is left as it is); long-vowel marks kept.
-    const QString hiragana = otherKana(fullWidthKana(text), false);
+    const QString hiragana =
+        otherKana(fullWidthKana(readings ? readings->read(text) : text.toString()), false);
     const auto isKana = [](char16_t c) {
         return c >= 0x3041 && c <= 0x3096;
     };

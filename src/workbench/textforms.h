@@ -18,7 +18,8 @@ namespace torvane {
 // - Ascii: Latin letters without their accents (é to e), and letters such as ß and ø spelled
 //   out in ASCII; other scripts stay as they are;
 // - Romaji: kana (either script, either width) in Hepburn romanization, long vowels written once
-//   as on a passport (ラーメン to ramen); kanji and other text stay as they are.
+//   as on a passport (ラーメン to ramen); words with kanji through their readings in the
+//   dictionary (installedKanjiReadings), kanji it lacks as they are; other text as it is.
 enum class ConvertForm {
     FixEncoding,
     Portable,
