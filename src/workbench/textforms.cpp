@@ -252,7 +252,7 @@ QString digraph(std::u16string_view first, char16_t small)
 QString romaji(QStringView text)
 {
     // Words with kanji first as their readings, where the dictionary is there (else they stay).
-    const KanjiReadings* readings = holdsKanji(text) ? installedKanjiReadings() : nullptr;
+    const KanjiReadings *readings = holdsKanji(text) ? installedKanjiReadings() : nullptr;
     // One script, one width: full-width hiragana, each sound mark a Mac writes apart joined to
     // its kana (other text is left as it is); long-vowel marks kept.
     const QString hiragana =
