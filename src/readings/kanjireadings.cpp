@@ -23,7 +23,7 @@ bool isKanji(char32_t c)
 
 // The IPAdic feature line: part of speech (four fields), conjugation (two), base form, reading,
 // pronunciation. Words the dictionary does not know have no reading.
-QByteArray readingOf(const char* feature)
+QByteArray readingOf(const char *feature)
 {
     const QByteArray fields = QByteArray(feature);
     qsizetype start = 0;
@@ -40,14 +40,15 @@ QByteArray readingOf(const char* feature)
 
 } // namespace
 
-struct KanjiReadings::Dictionary {
+struct KanjiReadings::Dictionary
+{
     ~Dictionary()
     {
         MeCab::deleteTagger(tagger);
         MeCab::deleteModel(model);
     }
-    MeCab::Model* model = nullptr;
-    MeCab::Tagger* tagger = nullptr;
+    MeCab::Model *model = nullptr;
+    MeCab::Tagger *tagger = nullptr;
 };
 
 bool holdsKanji(QStringView text)
@@ -60,12 +61,11 @@ bool holdsKanji(QStringView text)
 
 KanjiReadings::KanjiReadings(std::unique_ptr<Dictionary> dictionary)
     : m_dictionary(std::move(dictionary))
-{
-}
+{}
 
 KanjiReadings::~KanjiReadings() = default;
 
-std::unique_ptr<KanjiReadings> KanjiReadings::open(const QString& folder, QString* problem)
+std::unique_ptr<KanjiReadings> KanjiReadings::open(const QString &folder, QString *problem)
 {
     // The dictionary's own dicrc as the settings file, so that no mecabrc of the system or the
     // user's ~/.mecabrc chooses another dictionary or output. MeCab takes UTF-8 paths (wide ones
@@ -73,8 +73,8 @@ std::unique_ptr<KanjiReadings> KanjiReadings::open(const QString& folder, QStrin
     const QByteArray dicrc = QDir(folder).filePath(QStringLiteral("dicrc")).toUtf8();
     const QByteArray dicdir = folder.toUtf8();
     std::vector<QByteArray> args{"torvane", "-r", dicrc, "-d", dicdir};
-    std::vector<char*> argv;
-    for (QByteArray& arg : args)
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
         argv.push_back(arg.data());
     auto dictionary = std::make_unique<Dictionary>();
     if (QFileInfo(folder).isDir())
@@ -94,13 +94,13 @@ std::unique_ptr<KanjiReadings> KanjiReadings::open(const QString& folder, QStrin
 QString KanjiReadings::read(QStringView text) const
 {
     const QByteArray sentence = text.toUtf8();
-    MeCab::Lattice* lattice = m_dictionary->model->createLattice();
+    MeCab::Lattice *lattice = m_dictionary->model->createLattice();
     lattice->set_sentence(sentence.constData(), size_t(sentence.size()));
     QByteArray out;
     if (m_dictionary->tagger->parse(lattice)) {
         out.reserve(sentence.size() * 2);
-        const char* done = sentence.constData();
-        for (const MeCab::Node* node = lattice->bos_node(); node; node = node->next) {
+        const char *done = sentence.constData();
+        for (const MeCab::Node *node = lattice->bos_node(); node; node = node->next) {
             if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
                 continue;
             // What MeCab passes over between words (blanks) stays as it was.
@@ -128,7 +128,7 @@ QString kanjiDictionaryFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(built);
 }
 
-const KanjiReadings* installedKanjiReadings()
+const KanjiReadings *installedKanjiReadings()
 {
     static const std::unique_ptr<KanjiReadings> readings = [] {
         QString problem;

@@ -14,14 +14,15 @@ bool holdsKanji(QStringView text);
 // words, and each word that holds a kanji is written as its reading in katakana (東京タワーの写真
 // as トウキョウタワーの写真); every other character stays as it is. The dictionary is mapped once
 // and read from any number of threads at a time.
-class KanjiReadings {
+class KanjiReadings
+{
 public:
     // The dictionary in `folder` (dicrc, sys.dic, unk.dic, matrix.bin, char.bin); null, with
     // the reason in `problem`, if it cannot be read.
-    static std::unique_ptr<KanjiReadings> open(const QString& folder, QString* problem = nullptr);
+    static std::unique_ptr<KanjiReadings> open(const QString &folder, QString *problem = nullptr);
     ~KanjiReadings();
-    KanjiReadings(const KanjiReadings&) = delete;
-    KanjiReadings& operator=(const KanjiReadings&) = delete;
+    KanjiReadings(const KanjiReadings &) = delete;
+    KanjiReadings &operator=(const KanjiReadings &) = delete;
 
     QString read(QStringView text) const;
 
@@ -37,6 +38,6 @@ QString kanjiDictionaryFolder();
 
 // That dictionary, opened on the first call; null if it cannot be (the reason goes to the log
 // once). Text with kanji then keeps them.
-const KanjiReadings* installedKanjiReadings();
+const KanjiReadings *installedKanjiReadings();
 
 } // namespace torvane

@@ -251,12 +251,16 @@ QString digraph(std::u16string_view first, char16_t small)
 
 QString romaji(QStringView text)
 {
-    // Words with kanji first as their readings, where the dictionary is there (else they stay).
-    const KanjiReadings *readings = holdsKanji(text) ? installedKanjiReadings() : nullptr;
-    // One script, one width: full-width hiragana, each sound mark a Mac writes apart joined to
-    // its kana (other text is left as it is); long-vowel marks kept.
-    const QString hiragana =
-        otherKana(fullWidthKana(readings ? readings->read(text) : text.toString()), false);
+    // Full-width kana, so that the dictionary sees words as they are written; words with kanji
+    // then as their readings, where the dictionary is there (else they stay).
+    QString fullWidth = fullWidthKana(text);
+    if (holdsKanji(fullWidth)) {
+        if (const KanjiReadings *readings = installedKanjiReadings())
+            fullWidth = readings->read(fullWidth);
+    }
+    // One script: hiragana, each sound mark a Mac writes apart joined to its kana (other text is
+    // left as it is); long-vowel marks kept.
+    const QString hiragana = otherKana(fullWidth, false);
     const auto isKana = [](char16_t c) {
         return c >= 0x3041 && c <= 0x3096;
     };

@@ -586,7 +586,8 @@ void RuleListTest::conversions_data()
         macKana + u" Ελληνικά"_s);
     row("ascii: a kept byte stays", ConvertForm::Ascii, keptByte, keptByte);
     // Hepburn: digraphs, the doubled consonant (tch before ch), n' before a vowel or y, long
-    // vowels once, foreign sounds; half-width katakana and Mac kana; kanji and Latin stay.
+    // vowels once, foreign sounds; half-width katakana and Mac kana; kanji through their
+    // readings; Latin stays.
     row("romaji: digraphs", ConvertForm::Romaji, u"しゃしん きょうと ちゃ じゅう.jpg"_s,
         u"shashin kyouto cha juu.jpg"_s);
     row("romaji: doubled", ConvertForm::Romaji, u"きって まっちゃ ざっし あっ.txt"_s,
@@ -598,8 +599,14 @@ void RuleListTest::conversions_data()
         u"ramen fairu ti vinasu chekku.txt"_s);
     row("romaji: half-width and Mac kana", ConvertForm::Romaji, u"ﾃﾞｰﾀ "_s + macKana,
         u"deta gagipu.txt"_s);
-    row("romaji: kanji, Latin and digits stay", ConvertForm::Romaji, u"東京タワー IMG_01.JPG"_s,
-        u"東京tawa IMG_01.JPG"_s);
+    row("romaji: kanji read, Latin and digits stay", ConvertForm::Romaji,
+        u"東京タワー IMG_01.JPG"_s, u"toukyoutawa IMG_01.JPG"_s);
+    row("romaji: okurigana, 々 and ヶ", ConvertForm::Romaji, u"人々の夏休み　霞ヶ関.txt"_s,
+        u"hitobitononatsuyasumi　kasumigaseki.txt"_s);
+    row("romaji: kanji beside Mac and half-width kana", ConvertForm::Romaji,
+        u"東京の\u30C6\u3099ータ ｶﾞｲﾄﾞ.txt"_s, u"toukyounodeta gaido.txt"_s);
+    row("romaji: a kanji the dictionary lacks stays", ConvertForm::Romaji, u"𠮷 写真.txt"_s,
+        u"𠮷 shashin.txt"_s);
 }
 
 // Each conversion on the whole name, as the rule list applies it.
