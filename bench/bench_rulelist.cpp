@@ -230,6 +230,29 @@ int main(int argc, char **argv)
         std::printf("  %-40s %8.1f ms %6.2fx\n", qPrintable(convertFormWords[form].toString()),
                     converted.wall[form], converted.wall[form] / converted.wall[0]);
 
+    // Romaji where every name is a different run of kanji words: the dictionary parses each one
+    // (in the names above one word recurs, read once a thread).
+    const QStringList words{u"東京"_s,   u"大阪"_s,   u"写真"_s,   u"旅行"_s,   u"学校"_s,
+                            u"日本語"_s, u"名前"_s,   u"会議"_s,   u"資料"_s,   u"報告書"_s,
+                            u"花火"_s,   u"夏休み"_s, u"京都"_s,   u"家族"_s,   u"運動会"_s,
+                            u"温泉"_s,   u"神社"_s,   u"山登り"_s, u"誕生日"_s, u"結婚式"_s};
+    QStringList kanjiNames;
+    kanjiNames.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        kanjiNames += words.at(i % 20) + u"の"_s + words.at(i / 20 % 20) + words.at(i / 400 % 20) +
+                      words.at(i / 8000 % 20) + u" "_s + QString::number(i) + u".jpg"_s;
+    ListRule romaji;
+    romaji.kind = ListRuleKind::Convert;
+    romaji.form = ConvertForm::Romaji;
+    const Times kanji = medianMs({[&] { return optionRulePreview(kanjiNames); },
+                                  [&] {
+                                      return rePreview(kanjiNames, {romaji}, files, positions);
+                                  }},
+                                 kanjiNames.size());
+    std::printf("romaji, every name a different run of kanji words: %.1f ms, %.2fx its baseline "
+                "(%.1f ms)\n",
+                kanji.wall[1], kanji.wall[1] / kanji.wall[0], kanji.wall[0]);
+
     const QList<PreviewRow> sample = fullPreview({names[0], names[1]}, rules);
     std::printf("sample: %s -> %s, %s -> %s\n", qPrintable(names[0]), qPrintable(sample[0].newName),
                 qPrintable(names[1]), qPrintable(sample[1].newName));
