@@ -149,7 +149,7 @@
   --convert fullwidth-kana   半角カナを全角に（濁点・半濁点はまとめて）
   --convert katakana|hiragana   ひらがなをカタカナに / カタカナをひらがなに
   --convert ascii        ラテン文字のアクセントを外す（é → e、ß → ss）
-  --convert romaji       かなをヘボン式のローマ字に（しゃしん → shashin、漢字はそのまま）
+  --convert romaji       かなと漢字をヘボン式のローマ字に（しゃしん → shashin、東京 → toukyou）
   --preset 名前かファイル   プリセットのルール
   --ext / --whole        次のルールを拡張子 / 名前全体に
 
@@ -195,7 +195,7 @@ RULES (in the order given):
   --convert fullwidth-kana   half-width katakana as full-width, sound marks joined
   --convert katakana|hiragana   hiragana as katakana / katakana as hiragana
   --convert ascii        takes accents off Latin letters (é → e, ß → ss)
-  --convert romaji       kana in Hepburn romaji (しゃしん → shashin; kanji stay)
+  --convert romaji       kana and kanji in Hepburn romaji (しゃしん → shashin, 東京 → toukyou)
   --preset NAME-OR-FILE  the rules of a preset
   --ext / --whole        the next rule acts on the extension / the whole name
 
@@ -1321,12 +1321,12 @@ Photos: {taken:yyyyMMdd_HHmmss} date taken (else the modified time), {camera} ca
 Music: {title} title, {artist} artist, {album} album, {track} track number, {disc} disc number, {year} year</translation>
     </message>
     <message>
-        <source>かなをローマ字に</source>
-        <translation>Kana to romaji</translation>
+        <source>ローマ字に (かな・漢字)</source>
+        <translation>Romaji (kana and kanji)</translation>
     </message>
     <message>
-        <source>ひらがなとカタカナをヘボン式のローマ字にします（しゃしん → shashin、ラーメン → ramen。長音は一度だけ書きます）。漢字はそのままです</source>
-        <translation>Writes hiragana and katakana in Hepburn romaji (しゃしん → shashin, ラーメン → ramen: a long vowel once). Kanji stay as they are</translation>
+        <source>ひらがなとカタカナをヘボン式のローマ字にします（しゃしん → shashin、ラーメン → ramen。長音は一度だけ書きます）。漢字は辞書の読みで書き（東京 → toukyou）、辞書にない漢字はそのままです</source>
+        <translation>Writes hiragana and katakana in Hepburn romaji (しゃしん → shashin, ラーメン → ramen: a long vowel once), and kanji through their readings in the dictionary (東京 → toukyou); a kanji the dictionary does not know stays as it is</translation>
     </message>
 </context>
 </TS>

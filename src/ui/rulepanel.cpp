@@ -167,9 +167,10 @@ void RulePanel::buildFields()
         {tr("アクセントを外す (é → e)"),
          tr("ラテン文字のアクセントを外し、ß や ø のような文字は ss、o と書きます。"
             "ほかの文字はそのままです")},
-        {tr("かなをローマ字に"),
+        {tr("ローマ字に (かな・漢字)"),
          tr("ひらがなとカタカナをヘボン式のローマ字にします（しゃしん → shashin、"
-            "ラーメン → ramen。長音は一度だけ書きます）。漢字はそのままです")},
+            "ラーメン → ramen。長音は一度だけ書きます）。漢字は辞書の読みで書き"
+            "（東京 → toukyou）、辞書にない漢字はそのままです")},
     };
     static_assert(std::size(forms) == convertFormWords.size());
     for (const auto &[caption, tip] : forms) {
