@@ -100,6 +100,7 @@ private Q_SLOTS:
     void namesFromAJapaneseWindowsZipRepaired();
     void awkwardNamesWarnAndAreMadePortable();
     void macNamesJoinedAndUndoneToTheirBytes();
+    void kanjiToRomajiAndUndone();
     void refusedRowExitsOneAndTheRestIsDone();
 #ifndef Q_OS_WIN
     void photosAndMusicRenamedByTheirTagsAndUndone();
@@ -410,6 +411,27 @@ void TestCliProgram::macNamesJoinedAndUndoneToTheirBytes()
     QCOMPARE(dir.entries(), before);
     for (const QString &name : before)
         QCOMPARE(dir.read(name), name.toUtf8());
+}
+
+// Kanji through the dictionary's readings; a kana name that reads the same is refused, not
+// renamed over the first; undo gives the kanji back.
+void TestCliProgram::kanjiToRomajiAndUndone()
+{
+    TestDir dir;
+    dir.createNamed({u"東京の写真.jpg"_s, u"学校.txt"_s, u"がっこう.txt"_s});
+    const QStringList before = dir.entries();
+    QJsonObject document;
+    const Outcome run = cli({u"run"_s, u"--json"_s, u"--convert"_s, u"romaji"_s, dir.path()});
+    QCOMPARE(run.exit, 1);
+    const auto rows = jsonRows(run.out, &document);
+    QCOMPARE(rows[u"東京の写真.jpg"_s], qMakePair(u"toukyounoshashin.jpg"_s, u"renamed"_s));
+    QCOMPARE(rows[u"がっこう.txt"_s], qMakePair(u"gakkou.txt"_s, u"renamed"_s));
+    QCOMPARE(rows[u"学校.txt"_s], qMakePair(u"gakkou.txt"_s, u"refused"_s));
+    QCOMPARE(dir.entries(), (QStringList{u"Rename.log"_s, u"gakkou.txt"_s,
+                                         u"toukyounoshashin.jpg"_s, u"学校.txt"_s}));
+
+    QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
+    QCOMPARE(dir.entries(), before);
 }
 
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
