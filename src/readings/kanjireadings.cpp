@@ -176,6 +176,8 @@ QString KanjiReadings::read(QStringView text) const
         const QStringView words = text.sliced(i, end - i);
         if (!kanji) {
             out += words;
+        } else if (words.size() > 64) { // no name's words: not worth keeping
+            out += parsed(words);
         } else {
             auto found = cache.constFind(words.toString());
             if (found == cache.cend())
