@@ -8,7 +8,9 @@
 
 #include <mecab.h>
 
-#include <atomic>
+#include <array>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace torvane {
@@ -31,19 +33,36 @@ bool isJapanese(char32_t c)
 
 // The IPAdic feature line: part of speech (four fields), conjugation (two), base form, reading,
 // pronunciation. Words the dictionary does not know have no reading.
-QByteArray readingOf(const char *feature)
+QByteArrayView readingOf(const char *feature)
 {
-    const QByteArray fields = QByteArray(feature);
-    qsizetype start = 0;
+    const char *start = feature;
     for (int field = 0; field < 7; ++field) {
-        start = fields.indexOf(',', start);
-        if (start < 0)
+        start = std::strchr(start, ',');
+        if (!start)
             return {};
         ++start;
     }
-    const qsizetype end = fields.indexOf(',', start);
-    const QByteArray reading = fields.mid(start, end < 0 ? -1 : end - start);
-    return reading == "*" ? QByteArray() : reading;
+    const char *end = std::strchr(start, ',');
+    const QByteArrayView reading(start, end ? end - start : qsizetype(std::strlen(start)));
+    return reading == "*" ? QByteArrayView() : reading;
+}
+
+// Whether UTF-8 text (a word MeCab cut out) holds a kanji.
+bool holdsKanji(QByteArrayView utf8)
+{
+    for (qsizetype i = 0; i < utf8.size();) {
+        const uchar lead = uchar(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (length >= 3 && i + length <= utf8.size()) {
+            char32_t c = lead & (length == 3 ? 0x0F : 0x07);
+            for (int k = 1; k < length; ++k)
+                c = (c << 6) | (uchar(utf8[i + k]) & 0x3F);
+            if (isKanji(c))
+                return true;
+        }
+        i += length;
+    }
+    return false;
 }
 
 } // namespace
@@ -57,6 +76,18 @@ struct KanjiReadings::Dictionary
     }
     MeCab::Model *model = nullptr;
     MeCab::Tagger *tagger = nullptr;
+
+    // What was read, shared by the preview's threads and kept from one preview to the next; in
+    // parts, each with its lock, so that threads seldom wait on each other. A part that grows
+    // past its share starts again.
+    struct Part
+    {
+        std::mutex lock;
+        QHash<QString, QString> read;
+    };
+    static constexpr size_t parts = 16;
+    static constexpr qsizetype partSize = 8192;
+    std::array<Part, parts> cache;
 };
 
 bool holdsKanji(QStringView text)
@@ -110,14 +141,9 @@ std::unique_ptr<KanjiReadings> KanjiReadings::open(const QString &folder, QStrin
 
 QString KanjiReadings::parsed(QStringView words) const
 {
-    // One lattice a thread, kept: making one costs about as much as a short parse.
-    struct LatticeDeleter
-    {
-        void operator()(MeCab::Lattice *lattice) const { MeCab::deleteLattice(lattice); }
-    };
-    thread_local const std::unique_ptr<MeCab::Lattice, LatticeDeleter> lattice(
-        MeCab::createLattice());
     const QByteArray sentence = words.toUtf8();
+    const std::unique_ptr<MeCab::Lattice, void (*)(MeCab::Lattice *)> lattice(
+        m_dictionary->model->createLattice(), MeCab::deleteLattice);
     lattice->set_sentence(sentence.constData(), size_t(sentence.size()));
     if (!m_dictionary->tagger->parse(lattice.get()))
         return words.toString();
@@ -130,9 +156,9 @@ QString KanjiReadings::parsed(QStringView words) const
         // What MeCab passes over between words (blanks) stays as it was.
         out.append(done, node->surface - done);
         const QByteArrayView surface(node->surface, node->length);
-        const QByteArray reading =
-            holdsKanji(QString::fromUtf8(surface)) ? readingOf(node->feature) : QByteArray();
-        out.append(reading.isEmpty() ? surface : QByteArrayView(reading));
+        const QByteArrayView reading =
+            holdsKanji(surface) ? readingOf(node->feature) : QByteArrayView();
+        out.append(reading.isEmpty() ? surface : reading);
         done = node->surface + node->length;
     }
     out.append(done, sentence.constData() + sentence.size() - done);
@@ -142,14 +168,7 @@ QString KanjiReadings::parsed(QStringView words) const
 QString KanjiReadings::read(QStringView text) const
 {
     // Each stretch of Japanese with a kanji is read alone: Latin letters, digits and signs part
-    // words anyway, and the stretches recur from name to name (東京旅行 001, 東京旅行 002...),
-    // so each thread keeps what it read of this dictionary.
-    thread_local quint64 cachedFor = 0;
-    thread_local QHash<QString, QString> cache;
-    if (cachedFor != m_id || cache.size() > 10000) {
-        cache.clear();
-        cachedFor = m_id;
-    }
+    // words anyway, and the stretches recur from name to name (東京旅行 001, 東京旅行 002...).
     QString out;
     out.reserve(text.size() * 2);
     qsizetype i = 0;
@@ -174,17 +193,31 @@ QString KanjiReadings::read(QStringView text) const
             continue;
         }
         const QStringView words = text.sliced(i, end - i);
+        i = end;
         if (!kanji) {
             out += words;
-        } else if (words.size() > 64) { // no name's words: not worth keeping
-            out += parsed(words);
-        } else {
-            auto found = cache.constFind(words.toString());
-            if (found == cache.cend())
-                found = cache.insert(words.toString(), parsed(words));
-            out += *found;
+            continue;
         }
-        i = end;
+        if (words.size() > 64) { // longer than any name's words: not worth keeping
+            out += parsed(words);
+            continue;
+        }
+        const QString key = words.toString();
+        Dictionary::Part &part = m_dictionary->cache[qHash(key) % Dictionary::parts];
+        {
+            const std::lock_guard lock(part.lock);
+            const auto found = part.read.constFind(key);
+            if (found != part.read.cend()) {
+                out += *found;
+                continue;
+            }
+        }
+        const QString read = parsed(words);
+        out += read;
+        const std::lock_guard lock(part.lock);
+        if (part.read.size() >= Dictionary::partSize)
+            part.read.clear();
+        part.read.insert(key, read);
     }
     return out;
 }

@@ -31,7 +31,6 @@ private:
     explicit KanjiReadings(std::unique_ptr<Dictionary> dictionary);
     QString parsed(QStringView words) const;
     std::unique_ptr<Dictionary> m_dictionary;
-    quint64 m_id; // tells one dictionary's readings from another's in each thread's cache
 };
 
 // The dictionary that comes with the program: $TORVANE_KANJI_DICTIONARY if set, else the folder
