@@ -493,6 +493,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>ルールのタグ（撮影日時、曲名など）がこのファイルにありません</source>
         <translation>This file has no value for a tag of the rules (date taken, title...)</translation>
     </message>
+    <message>
+        <source>%1 件の新しい名前は使えません（理由は各行に）</source>
+        <translation>Rows that cannot be renamed: %1 (the reason is given with each row)</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>

@@ -234,7 +234,7 @@ int previewOrRun(const CommandLine &line, const QString &folder)
         const qsizetype refused = preview.marks.refused();
         const int status = refused > 0 ? someLeft : allDone;
         report(line, folder, {names.size(), previewed},
-               refused > 0 ? Messages::conflictCount(refused) : QString(), {}, status);
+               refused > 0 ? Messages::refusedRowCount(refused) : QString(), {}, status);
         return status;
     }
 

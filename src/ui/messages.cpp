@@ -166,6 +166,11 @@ QString Messages::conflictCount(qsizetype rows)
     return tr("%1 件の新しい名前は使えません（理由は行のヒントに）").arg(rows);
 }
 
+QString Messages::refusedRowCount(qsizetype rows)
+{
+    return tr("%1 件の新しい名前は使えません（理由は各行に）").arg(rows);
+}
+
 QString Messages::folderNotOpened(const QString &folder, const FsResult &result)
 {
     return tr("フォルダー「%1」を開けません（%2）")

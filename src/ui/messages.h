@@ -31,6 +31,8 @@ public:
     // Why the run would refuse a row of the preview, and how many rows it would refuse.
     static QString conflict(const RowConflict &conflict);
     static QString conflictCount(qsizetype rows);
+    // The same count where each row is printed with its reason (the command line).
+    static QString refusedRowCount(qsizetype rows);
     // Why a name is marked as one other systems refuse or mangle, and what repairs it.
     static QString awkwardName();
     // Why a name shows "\\xE9" and the like.

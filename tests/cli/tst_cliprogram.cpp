@@ -144,8 +144,11 @@ void TestCliProgram::previewTellsRefusedRows()
     dir.createNamed({u"x.txt"_s, u"y.txt"_s});
     const Outcome text = cli({u"preview"_s, u"--replace"_s, u"x"_s, u"y"_s, dir.path()});
     QCOMPARE(text.exit, 1);
-    // The row, then why in brackets.
+    // The row, then why in brackets; the count says so (no tip to hover here).
     QVERIFY2(text.out.contains("x.txt -> y.txt  ["), text.out.constData());
+    QVERIFY2(text.out.contains("1 (the reason is given with each row)") ||
+                 text.out.contains("1 件の新しい名前は使えません（理由は各行に）"),
+             text.out.constData());
 
     QJsonObject document;
     const auto rows =
