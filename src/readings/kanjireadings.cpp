@@ -150,6 +150,7 @@ QString KanjiReadings::parsed(QStringView words) const
     QByteArray out;
     out.reserve(sentence.size() * 2);
     const char *done = sentence.constData();
+    bool markAlone = false;
     for (const MeCab::Node *node = lattice->bos_node(); node; node = node->next) {
         if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
             continue;
@@ -160,8 +161,21 @@ QString KanjiReadings::parsed(QStringView words) const
             holdsKanji(surface) ? readingOf(node->feature) : QByteArrayView();
         out.append(reading.isEmpty() ? surface : reading);
         done = node->surface + node->length;
+        markAlone = markAlone || surface.startsWith("々");
     }
     out.append(done, sentence.constData() + sentence.size() - done);
+    // A 々 cut off from its kanji has no reading (MeCab reads 夏休み時々 as ナツヤスミ, ジ, 々):
+    // read once more with the kanji written twice (時時, トキドキ). Only then: written out,
+    // 日々 and 代々木 would read worse.
+    if (markAlone && !words.startsWith(u'々')) {
+        QString repeated = words.toString();
+        for (qsizetype i = 1; i < repeated.size(); ++i) {
+            if (repeated.at(i) == u'々' && !repeated.at(i - 1).isSurrogate())
+                repeated[i] = repeated.at(i - 1);
+        }
+        if (!repeated.contains(u'々'))
+            return parsed(repeated);
+    }
     return QString::fromUtf8(out);
 }
 

@@ -49,6 +49,10 @@ void KanjiReadingsTest::readings_data()
     QTest::newRow("blanks and Latin kept")
         << u" 日本語  IMG_01 名前　"_s << u" ニホンゴ  IMG_01 ナマエ　"_s;
     QTest::newRow("no kanji: as it is") << u"ガイドブック photo"_s << u"ガイドブック photo"_s;
+    // 々 where MeCab cuts it off, and where writing its kanji twice would read worse.
+    QTest::newRow("々 read with its kanji") << u"夏休み時々"_s << u"ナツヤスミトキドキ"_s;
+    QTest::newRow("々 as the dictionary has it")
+        << u"日々の記録 代々木公園"_s << u"ヒビのキロク ヨヨギコウエン"_s;
     QTest::newRow("a kanji the dictionary lacks") << u"𠮷"_s << u"𠮷"_s;
     QTest::newRow("empty") << QString() << QString();
 }
