@@ -16,7 +16,8 @@ QString withoutJapanese(const QString &text)
 {
     QString rest;
     for (const char32_t c : text.toUcs4()) {
-        const bool japanese = (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        // The CJK blocks, kana and their marks (a 々 may come back as the kanji it repeats).
+        const bool japanese = (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
                               (c >= 0x20000 && c <= 0x3FFFF);
         if (!japanese)
             rest += QString::fromUcs4(&c, 1);
