@@ -497,6 +497,10 @@ Exit status: 0 all done, 1 some row or page was left or failed
         <source>%1 件の新しい名前は使えません（理由は各行に）</source>
         <translation>Rows that cannot be renamed: %1 (the reason is given with each row)</translation>
     </message>
+    <message>
+        <source>漢字の読みの辞書を開けません（%1）。漢字はそのまま残ります</source>
+        <translation>Cannot open the dictionary of kanji readings (%1); kanji stay as they are</translation>
+    </message>
 </context>
 <context>
     <name>WorkProgress</name>

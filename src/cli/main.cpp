@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 #include "platform/terminal.h"
 #include "platform/textcodec.h"
+#include "readings/kanjireadings.h"
 #include "renamelog/lognames.h"
 #include "renamelog/renamelog.h"
 #include "torvane_version.h"
@@ -22,8 +23,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -217,6 +220,12 @@ int previewOrRun(const CommandLine &line, const QString &folder)
         return refuse(Messages::folderNotOpened(folder, opened));
     const QStringList &names = preview.listing.names();
 
+    // Kanji without their readings would stay: said once, before the rows.
+    const bool romaji = std::any_of(line.rules.cbegin(), line.rules.cend(), [](const ListRule &r) {
+        return r.enabled && r.kind == ListRuleKind::Convert && r.form == ConvertForm::Romaji;
+    });
+    if (romaji && !installedKanjiReadings())
+        write(stderr, u"torvane-cli: "_s + Messages::noKanjiDictionary(kanjiDictionaryFolder()));
     preview.rows = ruleRows(preview.listing.folder(), names, line.rules);
     const LogMode log = line.log ? LogMode::On : LogMode::Off;
     preview.conflicts = std::make_unique<NameConflicts>(preview.listing.folder(), snapshot->names,
@@ -389,6 +398,8 @@ int main(int argc, char *argv[])
     // The window's name: its presets are found under it.
     QCoreApplication::setApplicationName(u"torvane"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
+    // A missing kanji dictionary is told in the user's language below, not as a log line.
+    QLoggingCategory::setFilterRules(u"torvane.readings.warning=false"_s);
     const auto translation = translationFor(QLocale::system());
     if (translation)
         QCoreApplication::installTranslator(translation.get());

@@ -171,6 +171,12 @@ QString Messages::refusedRowCount(qsizetype rows)
     return tr("%1 件の新しい名前は使えません（理由は各行に）").arg(rows);
 }
 
+QString Messages::noKanjiDictionary(const QString &folder)
+{
+    return tr("漢字の読みの辞書を開けません（%1）。漢字はそのまま残ります")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString Messages::folderNotOpened(const QString &folder, const FsResult &result)
 {
     return tr("フォルダー「%1」を開けません（%2）")

@@ -33,6 +33,8 @@ public:
     static QString conflictCount(qsizetype rows);
     // The same count where each row is printed with its reason (the command line).
     static QString refusedRowCount(qsizetype rows);
+    // The romaji form without the dictionary of kanji's readings in `folder`.
+    static QString noKanjiDictionary(const QString &folder);
     // Why a name is marked as one other systems refuse or mangle, and what repairs it.
     static QString awkwardName();
     // Why a name shows "\\xE9" and the like.

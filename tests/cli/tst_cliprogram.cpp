@@ -435,6 +435,21 @@ void TestCliProgram::kanjiToRomajiAndUndone()
 
     QCOMPARE(cli({u"undo"_s, dir.path()}).exit, 0);
     QCOMPARE(dir.entries(), before);
+
+    // Without the dictionary the kanji stay, and stderr says why.
+    const QString missing = dir.path() + u"/no dictionary"_s;
+    const QByteArray kept = qgetenv("TORVANE_KANJI_DICTIONARY");
+    qputenv("TORVANE_KANJI_DICTIONARY", QFile::encodeName(missing));
+    const Outcome without =
+        cli({u"preview"_s, u"--json"_s, u"--convert"_s, u"romaji"_s, dir.path()});
+    if (kept.isNull())
+        qunsetenv("TORVANE_KANJI_DICTIONARY");
+    else
+        qputenv("TORVANE_KANJI_DICTIONARY", kept);
+    QCOMPARE(without.exit, 0);
+    QCOMPARE(jsonRows(without.out, &document)[u"東京の写真.jpg"_s].first, u"東京no写真.jpg"_s);
+    QVERIFY2(QString::fromUtf8(without.err).contains(QDir::toNativeSeparators(missing)),
+             without.err.constData());
 }
 
 void TestCliProgram::refusedRowExitsOneAndTheRestIsDone()
