@@ -1336,5 +1336,9 @@ Music: {title} title, {artist} artist, {album} album, {track} track number, {dis
         <source>ひらがなとカタカナをヘボン式のローマ字にします（しゃしん → shashin、ラーメン → ramen。長音は一度だけ書きます）。漢字は辞書の読みで書き（東京 → toukyou）、辞書にない漢字はそのままです</source>
         <translation>Writes hiragana and katakana in Hepburn romaji (しゃしん → shashin, ラーメン → ramen: a long vowel once), and kanji through their readings in the dictionary (東京 → toukyou); a kanji the dictionary does not know stays as it is</translation>
     </message>
+    <message>
+        <source>漢字の読み</source>
+        <translation>Kanji readings</translation>
+    </message>
 </context>
 </TS>

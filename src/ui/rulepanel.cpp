@@ -1,6 +1,8 @@
 #include "rulepanel.h"
 
+#include "messages.h"
 #include "platform/textcodec.h"
+#include "readings/kanjireadings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,6 +193,9 @@ void RulePanel::buildFields()
                               "各候補には、このフォルダーで直せる名前の数と最初の例が出ます"));
     m_encoding->addItems(encodingNames());
     row(m_encoding->accessibleName(), m_encoding);
+    m_kanjiNote = named(new QLabel, u"RuleKanjiNote"_s, tr("漢字の読み"));
+    m_kanjiNote->setWordWrap(true);
+    m_form->addRow(m_kanjiNote);
 
     for (QLineEdit *box : {m_find, m_replacement, m_text})
         connect(box, &QLineEdit::textEdited, this, [this] {
@@ -341,6 +346,12 @@ void RulePanel::showRule()
         show(number, kind == ListRuleKind::Number);
     show(m_convertForm, kind == ListRuleKind::Convert);
     show(m_encoding, kind == ListRuleKind::Convert && shown.form == ConvertForm::FixEncoding);
+    // Asked only once romaji is chosen: the dictionary opens on that first call.
+    const bool noKanji = kind == ListRuleKind::Convert && shown.form == ConvertForm::Romaji &&
+                         !installedKanjiReadings();
+    if (noKanji)
+        m_kanjiNote->setText(Messages::noKanjiDictionary(kanjiDictionaryFolder()));
+    show(m_kanjiNote, noKanji);
     m_text->setToolTip(kind == ListRuleKind::Template
                            ? tr("{name} 名前、{ext} 拡張子、{n} 連番、{folder} フォルダー名、"
                                 "{modified:yyyyMMdd} 更新日時\n"

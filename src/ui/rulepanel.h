@@ -100,6 +100,7 @@ private:
     QComboBox *m_order = nullptr;
     QComboBox *m_convertForm = nullptr;
     QComboBox *m_encoding = nullptr;
+    QLabel *m_kanjiNote = nullptr; // romaji without the dictionary of kanji's readings
     QLabel *m_problem = nullptr;
 };
 

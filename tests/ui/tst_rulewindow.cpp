@@ -4,6 +4,7 @@
 #ifndef Q_OS_WIN
 #include "support/mediafiles.h"
 #endif
+#include "readings/kanjireadings.h"
 #include "support/testdir.h"
 #include "support/testfiles.h"
 #include "ui/listmodels.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void encodingRepairShowsItsCandidates();
     void awkwardNamesAreMarkedAndMadePortable();
     void widthAndKanaConversions();
+    void romajiReadsKanjiOrSaysItCannot();
 #ifndef Q_OS_WIN
     void photosNamedByTagsReadMeanwhile();
 #endif
@@ -242,6 +245,29 @@ void RuleWindowTest::widthAndKanaConversions()
     control<QAction>(*w, u"Undo"_s)->trigger();
     QCOMPARE(shell.messages, QStringList());
     QCOMPARE(dir.entries(), (QStringList{u"ＩＭＧ１.txt"_s, u"ｶﾞｲﾄﾞ.txt"_s}));
+}
+
+// With the dictionary, kanji become romaji; without it (tst_rulewindow_nokanji names a folder
+// that is not there) they stay and the rule says why.
+void RuleWindowTest::romajiReadsKanjiOrSaysItCannot()
+{
+    TestDir dir;
+    dir.createNamed({u"東京の写真.jpg"_s});
+    FakeShell shell;
+    auto w = openOn(shell, dir);
+    QVERIFY(w);
+    addRule(*w, int(ListRuleKind::Convert));
+    control<QComboBox>(*w, u"RuleForm"_s)->setCurrentIndex(int(ConvertForm::Romaji));
+    const QLabel *note = control<QLabel>(*w, u"RuleKanjiNote"_s);
+    if (installedKanjiReadings()) {
+        QTRY_COMPARE(w->preview().newNames(), (QStringList{u"toukyounoshashin.Jpg"_s}));
+        QVERIFY(!note->isVisible());
+    } else {
+        QTRY_COMPARE(w->preview().newNames(), (QStringList{u"東京no写真.Jpg"_s}));
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(QDir::toNativeSeparators(kanjiDictionaryFolder())),
+                 qPrintable(note->text()));
+    }
 }
 
 void RuleWindowTest::invalidExpressionKeepsPreviewAndStopsRun()
