@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
@@ -398,8 +397,6 @@ int main(int argc, char *argv[])
     // The window's name: its presets are found under it.
     QCoreApplication::setApplicationName(u"torvane"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
-    // A missing kanji dictionary is told in the user's language below, not as a log line.
-    QLoggingCategory::setFilterRules(u"torvane.readings.warning=false"_s);
     const auto translation = translationFor(QLocale::system());
     if (translation)
         QCoreApplication::installTranslator(translation.get());

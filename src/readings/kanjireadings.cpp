@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLoggingCategory>
 
 #include <mecab.h>
 
@@ -17,12 +16,23 @@ namespace torvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(readingsLog, "torvane.readings")
-
 bool isKanji(char32_t c)
 {
     // 々 repeats the kanji before it, 〆 and ヶ (as in 霞ヶ関) stand for one.
     return QChar::script(c) == QChar::Script_Han || c == U'々' || c == U'〆' || c == U'ヶ';
+}
+
+// The character at `at` of `text`, and in `width` how many units it takes (2 for a surrogate
+// pair).
+char32_t characterAt(QStringView text, qsizetype at, qsizetype *width)
+{
+    const QChar unit = text.at(at);
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(unit, text.at(at + 1));
+    }
+    *width = 1;
+    return unit.unicode();
 }
 
 // Kanji, kana and the marks that go with them: the stretches MeCab reads as words.
@@ -92,17 +102,13 @@ struct KanjiReadings::Dictionary
 
 bool holdsKanji(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < 0x2E80) // below every CJK block: most names are all such
+    qsizetype width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width) {
+        width = 1;
+        if (text.at(i).unicode() < 0x2E80) // below every CJK block: most names are all such
             continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            if (isKanji(QChar::surrogateToUcs4(u, text.at(i + 1).unicode())))
-                return true;
-            ++i;
-        } else if (isKanji(u)) {
+        if (isKanji(characterAt(text, i, &width)))
             return true;
-        }
     }
     return false;
 }
@@ -190,13 +196,8 @@ QString KanjiReadings::read(QStringView text) const
         qsizetype end = i;
         bool kanji = false;
         while (end < text.size()) {
-            char32_t c = text.at(end).unicode();
             qsizetype width = 1;
-            if (QChar::isHighSurrogate(c) && end + 1 < text.size() &&
-                text.at(end + 1).isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(text.at(end), text.at(end + 1));
-                width = 2;
-            }
+            const char32_t c = characterAt(text, end, &width);
             if (!isJapanese(c))
                 break;
             kanji = kanji || isKanji(c);
@@ -249,14 +250,8 @@ QString kanjiDictionaryFolder()
 
 const KanjiReadings *installedKanjiReadings()
 {
-    static const std::unique_ptr<KanjiReadings> readings = [] {
-        QString problem;
-        auto opened = KanjiReadings::open(kanjiDictionaryFolder(), &problem);
-        if (!opened)
-            qCWarning(readingsLog) << "kanji readings: cannot open the dictionary in"
-                                   << kanjiDictionaryFolder() << problem;
-        return opened;
-    }();
+    static const std::unique_ptr<KanjiReadings> readings =
+        KanjiReadings::open(kanjiDictionaryFolder());
     return readings.get();
 }
 

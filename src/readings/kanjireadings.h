@@ -37,8 +37,8 @@ private:
 // the build names (a relative one is in the program's folder).
 QString kanjiDictionaryFolder();
 
-// That dictionary, opened on the first call; null if it cannot be (the reason goes to the log
-// once). Text with kanji then keeps them.
+// That dictionary, opened on the first call; null if it cannot be: text with kanji then keeps
+// them, and the window and the command line say so (Messages::noKanjiDictionary).
 const KanjiReadings *installedKanjiReadings();
 
 } // namespace torvane
