@@ -10,9 +10,15 @@ namespace torvane {
 
 struct TagReading::Shared
 {
-    QString prefix;
-    QStringList names;
-    MediaKinds kinds;
+    // Const, as the readers share them: a non-const [] would detach the list on each thread.
+    const QString prefix;
+    const QStringList names;
+    const MediaKinds kinds;
+
+    Shared(const QString &folderPrefix, const QStringList &listed, MediaKinds asked)
+        : prefix(folderPrefix), names(listed), kinds(asked)
+    {}
+
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> stop = false;
     std::mutex mutex;
@@ -39,11 +45,8 @@ struct TagReading::Shared
 };
 
 TagReading::TagReading(const QString &folder, const QStringList &names, MediaKinds kinds)
-    : d(std::make_unique<Shared>())
+    : d(std::make_unique<Shared>(folder.endsWith(u'/') ? folder : folder + u'/', names, kinds))
 {
-    d->prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    d->names = names;
-    d->kinds = kinds;
     d->unread = names.size();
     // Reading waits on the disk more than on the core: a few files at once keep it busy.
     for (int i = 0; i < 4 && i < names.size(); ++i) {

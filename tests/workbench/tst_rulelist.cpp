@@ -3,6 +3,8 @@
 #include "workbench/rulelist.h"
 #include "workbench/rulepreview.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace torvane;
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void numbersAndTemplates();
     void tagTokens_data();
     void tagTokens();
+    void tagsReadByThreadsAsOneByOne();
     void countingOrder_data();
     void countingOrder();
     void largePreviewMatchesRowByRow();
@@ -315,6 +318,35 @@ void RuleListTest::tagTokens()
     list.apply(u"a.jpg"_s, file, 0, space);
     RuleList({fromTemplate(u"{name}"_s)}).apply(u"a.jpg"_s, file, 0, space);
     QCOMPARE(space.lack(), ValueLack::None);
+}
+
+// The readers share the names out among their threads: each row gets its own file's tags.
+void RuleListTest::tagsReadByThreadsAsOneByOne()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir seeds(QStringLiteral(MEDIA_SEEDS));
+    const QStringList kinds{u"photo.jpg"_s, u"song.flac"_s, u"song.mp3"_s, u"gone.jpg"_s};
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        const QString seed = kinds[i % kinds.size()];
+        names << QString::number(i) + u'-' + seed;
+        if (seed != u"gone.jpg")
+            QVERIFY(QFile::copy(seeds.filePath(seed), dir.filePath(names.last())));
+    }
+    std::vector<RuleFile> files(size_t(names.size()));
+    readTags(dir.path(), names, MediaKind::Photo | MediaKind::Music, files);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const MediaTags alone =
+            readMediaTags(dir.filePath(names[i]), MediaKind::Photo | MediaKind::Music);
+        const std::shared_ptr<const MediaTags> &read = files[size_t(i)].tags;
+        QVERIFY2(read, qPrintable(names[i]));
+        QCOMPARE(read->taken, alone.taken);
+        QCOMPARE(read->title, alone.title);
+        QCOMPARE(read->track, alone.track);
+    }
+    QVERIFY(files[0].tags->taken.isValid());
+    QCOMPARE(files[1].tags->title, u"Blue Moon"_s);
 }
 
 void RuleListTest::countingOrder_data()
