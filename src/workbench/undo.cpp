@@ -25,14 +25,14 @@ namespace {
 // One entry of the log, matched with the folder's file of its name.
 struct Step
 {
-    QString name;    // the file's name now: the entry's key
-    QString former;  // the entry's value: the file's name before this rename
-    qsizetype entry; // the entry's place in the log
+    QString name;   // the file's name now: the entry's key
+    QString former; // the entry's value: the file's name before this rename
     // A cycle's first file went into a temporary name and later out of it; the entry of the
     // step into it and the entry of the step out of it are linked.
     Step *out = nullptr;        // for the step into a temporary name: the step out of it
     const Step *into = nullptr; // for the step out of a temporary name: the step into it
     FsResult result = {};       // of the last rename back tried
+    qint32 entry;               // the entry's place in the log
     bool present;               // the folder held a file of that name when the undo read it
     bool carriedOut = false;    // the run did this rename and the file still has the name
     bool back = false;          // renamed back by this undo
@@ -42,9 +42,59 @@ struct Step
     const QString &backTo() const { return into ? into->name : former; }
 };
 
-// The folder's files, each with whether a log entry answers for it already. One table for both:
-// at a million files a second one would weigh some 30 MB.
-using FolderFiles = QHash<QString, bool>;
+// The folder's files, each with whether a log entry answers for it already: a hash table with
+// open addressing and linear probing of their places in the folder's reading. At a million files
+// it takes 8 MB and a bit a file, where a QHash of the names took some 40 MB.
+class FolderFiles
+{
+public:
+    explicit FolderFiles(const QStringList &names) : m_names(names)
+    {
+        size_t size = 16;
+        while (size < size_t(names.size()) * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        m_mask = size - 1;
+        m_answered.assign(size_t(names.size()), false);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            qint32 &slot = m_slots[slotOf(names[i])];
+            if (slot < 0)
+                slot = qint32(i);
+        }
+    }
+
+    qint32 size() const { return qint32(m_names.size()); }
+    // The file of that name, or -1.
+    qint32 find(QStringView name) const { return m_slots[slotOf(name)]; }
+    bool contains(QStringView name) const { return find(name) >= 0; }
+    // The folder's own text of the file's name.
+    const QString &name(qint32 file) const { return m_names[file]; }
+    bool answered(qint32 file) const { return m_answered[size_t(file)]; }
+    // Notes that an entry answers for the file; whether one did already.
+    bool answer(qint32 file)
+    {
+        const bool before = m_answered[size_t(file)];
+        m_answered[size_t(file)] = true;
+        return before;
+    }
+
+private:
+    // The slot holding `name`'s file, or the empty one where it would go.
+    size_t slotOf(QStringView name) const
+    {
+        for (size_t slot = qHash(name, QHashSeed::globalSeed()) & m_mask;;
+             slot = (slot + 1) & m_mask) {
+            const qint32 file = m_slots[slot];
+            if (file < 0 || m_names[file] == name)
+                return slot;
+        }
+    }
+
+    const QStringList &m_names;
+    std::vector<qint32> m_slots;
+    size_t m_mask = 0;
+    std::vector<bool> m_answered;
+};
 
 // What becomes of the log's entries, and what the user is told of them.
 class Ledger
@@ -130,12 +180,12 @@ public:
     }
 
     // Fails only when the log cannot be read.
-    FsResult match(const QStringList &names)
+    FsResult match()
     {
         matchKeys();
         if (std::find(m_placed.cbegin(), m_placed.cend(), false) == m_placed.cend())
             return FsResult::success();
-        if (FsResult read = lookUpNames(names); !read)
+        if (FsResult read = lookUpNames(); !read)
             return read;
         leaveUnplaced();
         return FsResult::success();
@@ -155,23 +205,24 @@ private:
             }
             m_placed[size_t(pair.entry)] = true;
             // With one key twice, the first answers for it; the others were never the run's.
-            const auto file = m_files.find(*name);
-            const bool present = file != m_files.end();
-            if (present ? std::exchange(*file, true) : !insertAbsent(*name))
+            const qint32 file = m_files.find(*name);
+            const bool present = file >= 0;
+            if (present ? m_files.answer(file) : !insertAbsent(*name))
                 return;
             // The folder's own text of the name, where it has the file: not held twice.
-            m_steps.push_back({.name = present ? file.key() : *name,
+            m_steps.push_back({.name = present ? m_files.name(file) : *name,
                                .former = *former,
-                               .entry = pair.entry,
+                               .entry = qint32(pair.entry),
                                .present = present});
         });
     }
 
-    FsResult lookUpNames(const QStringList &names)
+    FsResult lookUpNames()
     {
-        for (const QString &name : names) {
+        for (qint32 file = 0; file < m_files.size(); ++file) {
+            const QString &name = m_files.name(file);
             // The run never logs such a name; looked up, it would answer for another file's entry.
-            if (m_files.value(name) || !readsBackAsKey(name))
+            if (m_files.answered(file) || !readsBackAsKey(name))
                 continue;
             const IniRead read = m_file.read(joinPath(m_dir, name));
             if (read.status == IniRead::Unreadable)
@@ -182,8 +233,10 @@ private:
             const auto former =
                 read.status == IniRead::Found ? nameIn(m_inFolder, read.value) : std::nullopt;
             if (former)
-                m_steps.push_back(
-                    {.name = name, .former = *former, .entry = read.entry, .present = true});
+                m_steps.push_back({.name = name,
+                                   .former = *former,
+                                   .entry = qint32(read.entry),
+                                   .present = true});
             else if (read.status == IniRead::Found)
                 m_ledger.stays(read.entry, {name, read.value, FsResult::fromErrno(EXDEV)});
             else
@@ -464,14 +517,11 @@ UndoResult undoRenames(const QString &folder, const QString &log, const UndoProg
         return out;
     }
     out.status = UndoResult::Done;
-    FolderFiles files;
-    files.reserve(walk.files.size());
-    for (const QString &name : std::as_const(walk.files))
-        files.insert(name, false);
+    FolderFiles files(walk.files);
 
     Ledger ledger(out, dir, logged.entries);
     EntryMatcher matcher(file, dir, files, logged.entries, ledger);
-    if (FsResult read = matcher.match(walk.files); !read) {
+    if (FsResult read = matcher.match(); !read) {
         out.status = UndoResult::LogUnreadable;
         out.problem = read;
         return out;
@@ -481,6 +531,9 @@ UndoResult undoRenames(const QString &folder, const QString &log, const UndoProg
 
     const auto renames = std::count_if(steps.cbegin(), steps.cend(),
                                        [](const Step &step) { return step.carriedOut; });
+    // Grown by doubling, the list of a million names would take twice the room, and more while
+    // it moves.
+    out.restored.reserve(renames);
     Renamer renamer(dir, progress, qint64(renames));
     renamer.renameBack(firstBack(steps), ledger);
     closeCycles(steps, file, renamer, ledger);
