@@ -1,6 +1,7 @@
 #include "filetypes.h"
 
 #include "folderlisting.h"
+#include "namerules.h"
 
 #include <QSet>
 
@@ -11,7 +12,7 @@ std::optional<QString> fileType(QStringView name)
     const QStringView last = name.mid(name.lastIndexOf(u'.') + 1);
     if (last.isEmpty())
         return std::nullopt;
-    return last.toString().toUpper();
+    return upperText(last);
 }
 
 QStringList fileTypeList(const QStringList &names)

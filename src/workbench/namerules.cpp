@@ -63,16 +63,42 @@ QString mapAscii(QStringView text, bool upperFirst, bool upperRest)
     return out;
 }
 
+// Qt's case mapping writes each lone surrogate (a byte kept from a name that is not UTF-8, or a
+// Windows name's own) as U+FFFD: the text between them is mapped, and they stay as they are.
+template<typename Map> QString mapKeepingLoneSurrogates(QStringView text, Map map)
+{
+    if (text.isValidUtf16())
+        return map(text.toString());
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!text[i].isSurrogate())
+            continue;
+        out += map(text.sliced(from, i - from).toString());
+        out += text[i];
+        from = i + 1;
+    }
+    out += map(text.sliced(from).toString());
+    return out;
+}
+
 } // namespace
 
 QString upperText(QStringView text)
 {
-    return isAscii(text) ? mapAscii(text, true, true) : text.toString().toUpper();
+    return isAscii(text) ? mapAscii(text, true, true)
+                         : mapKeepingLoneSurrogates(text, [](QString s) { return s.toUpper(); });
 }
 
 QString lowerText(QStringView text)
 {
-    return isAscii(text) ? mapAscii(text, false, false) : text.toString().toLower();
+    return isAscii(text) ? mapAscii(text, false, false)
+                         : mapKeepingLoneSurrogates(text, [](QString s) { return s.toLower(); });
 }
 
 QString capText(QStringView text)

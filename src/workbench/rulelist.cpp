@@ -240,9 +240,73 @@ QString leadingText(const ListRule &rule)
     return rule.find.first(end);
 }
 
+// An expression matches no text that is not whole UTF-16. In a name that holds lone surrogates
+// (bytes kept from a name that is not UTF-8, or a Windows name's own), each stands in the
+// expression's subject as one character of plane 15's private use area, U+F0000 plus its offset
+// from U+D800, and is put back after; where the name or the rule already holds such a
+// character, nothing stands in and nothing matches.
+constexpr char32_t standInBase = 0xF0000;
+
+bool holdsStandIns(QStringView text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            if (code >= standInBase && code < standInBase + 0x800)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString withStandIns(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate()) {
+            const char32_t code = standInBase + (c.unicode() - 0xD800);
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void appendPutBack(QStringView text, Text &out)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            if (code >= standInBase && code < standInBase + 0x800) {
+                out += QChar(char16_t(0xD800 + (code - standInBase)));
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+}
+
 void appendReplaced(QStringView text, const ListRule &rule, const QRegularExpression &expression,
                     QStringView leading, Qt::CaseSensitivity leadingCase, Text &out)
 {
+    if (!text.isValidUtf16()) {
+        if (holdsStandIns(text) || holdsStandIns(rule.find) || holdsStandIns(rule.replacement)) {
+            out += text;
+            return;
+        }
+        Text made;
+        appendReplaced(withStandIns(text), rule, expression, leading, leadingCase, made);
+        appendPutBack(made, out);
+        return;
+    }
     // Most names of a folder hold the find's text once or not at all: no match is looked for
     // where its leading text is not.
     const auto mayMatch = [&](qsizetype from) {
@@ -450,9 +514,6 @@ qsizetype copyMarkStart(QStringView text)
             start = start < 0 ? from : std::min(start, from);
         }
     }
-    // An expression matches no text that is not whole UTF-16.
-    if (start >= 0 && !text.isValidUtf16())
-        return -1;
     return start;
 }
 

@@ -234,6 +234,8 @@ void FolderListingTest::fileType_data()
     QTest::newRow("only dots") << u"..."_s << u"-"_s;
     QTest::newRow("kana keeps") << u"メモ.テキスト"_s << u"テキスト"_s;
     QTest::newRow("full-width upper") << u"a.ｔｘｔ"_s << u"ＴＸＴ"_s;
+    const QString e9(QChar(char16_t(0xDCE9)));
+    QTest::newRow("kept byte") << u"a.t"_s + e9 + u"t"_s << u"T"_s + e9 + u"T"_s;
 }
 
 void FolderListingTest::fileType()

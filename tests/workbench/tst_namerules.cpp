@@ -55,6 +55,10 @@ void NameRulesTest::newName_data()
     QTest::newRow("drop decomposed ga")
         << u"か\u3099き.txt"_s << 7 << 1 << QString() << u"き.txt"_s;
     QTest::newRow("drop into dot-name") << u"a.txt"_s << 7 << 2 << QString() << u".Txt"_s;
+    // Bytes of a name that is not UTF-8 (here E9), kept as lone surrogates, stay as they are.
+    const QString e9(QChar(char16_t(0xDCE9)));
+    QTest::newRow("kept byte upper")
+        << u"caf"_s + e9 + u"s.t"_s + e9 << 0 << 0 << QString() << u"CAF"_s + e9 + u"S.T"_s + e9;
 
     // Names outside name.ext: nothing of the name is lost.
     QTest::newRow("no dot") << u"README"_s << 8 << 2 << QString() << u"Readme"_s;

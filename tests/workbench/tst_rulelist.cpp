@@ -187,6 +187,27 @@ void RuleListTest::applies_data()
     row("Japanese copy mark", {tidy()}, u"写真 - コピー (3).jpg"_s, u"写真.jpg"_s);
     row("English copy mark", {tidy()}, u"report - copy.doc"_s, u"report.doc"_s);
     row("a mark alone stays", {tidy()}, u"(1).jpg"_s, u"(1).jpg"_s);
+    // A name that is not UTF-8 keeps its other bytes (here E9 and FF) as lone surrogates: each
+    // is a character to every rule, and comes out as it went in.
+    const QString e9(QChar(char16_t(0xDCE9)));
+    const QString ff(QChar(char16_t(0xDCFF)));
+    const QString bytes = u"b"_s + e9 + u"d"_s + ff + u"name"_s;
+    row("kept bytes: plain replace", {replace(u"name"_s, u"NAME"_s)}, bytes + u".txt"_s,
+        u"b"_s + e9 + u"d"_s + ff + u"NAME.txt"_s);
+    row("kept bytes: a byte is one character", {replace(u"d.n"_s, u"-"_s, true)}, bytes + u".txt"_s,
+        u"b"_s + e9 + u"-ame.txt"_s);
+    row("kept bytes: captured and anchored", {replace(u"^(.)(.)"_s, u"$2$1"_s, true)}, bytes,
+        e9 + u"bd"_s + ff + u"name"_s);
+    row("kept bytes: ignoring case",
+        {with(replace(u"NAME"_s, u"x"_s), [](ListRule &r) { r.caseSensitive = false; })}, bytes,
+        u"b"_s + e9 + u"d"_s + ff + u"x"_s);
+    row("kept bytes: upper", {cased(CaseStyle::Upper)}, bytes,
+        u"B"_s + e9 + u"D"_s + ff + u"NAME"_s);
+    row("kept bytes: title", {cased(CaseStyle::Title)}, e9 + u"tude one"_s, e9 + u"Tude One"_s);
+    row("kept bytes: copy mark", {tidy()}, bytes + u" (2).txt"_s, bytes + u".txt"_s);
+    // A name already holding the characters the bytes would stand in as is matched by no rule.
+    row("kept bytes beside plane 15", {replace(u"a"_s, u"x"_s)}, u"a"_s + e9 + u"\U000F0000"_s,
+        u"a"_s + e9 + u"\U000F0000"_s);
     // In order, the disabled skipped.
     row("in order", {replace(u"a"_s, u"b"_s), replace(u"b"_s, u"c"_s)}, u"ab"_s, u"cc"_s);
     row("disabled", {with(replace(u"a"_s, u"b"_s), [](ListRule &r) { r.enabled = false; })}, u"a"_s,
