@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "platform/heap.h"
 #include "renamelog/lognames.h"
 #include "shell/shell.h"
 #include "torvane_version.h"
@@ -1083,6 +1084,8 @@ void Mainform::relist()
     m_files->setNames({});
     for (FolderListing *listing : {&m_fileListing, &m_typeListing, &m_logListing})
         listing->refresh(nullptr);
+    // What the run or the undo freed would stay with the program beside the new reading.
+    returnFreedMemory();
     // The three listings share one reading of the folder: right after a run the folder's time
     // stamp is too recent for a reading to be reused, and each would read it again.
     FsResult result;
@@ -1171,6 +1174,7 @@ void Mainform::undoCommand()
     // The check is made anew after the undo: its tables need not wait through it. The marks it
     // made stay shown meanwhile.
     m_conflicts.reset();
+    returnFreedMemory();
     tell(Messages::undo(
         withProgress(this, tr("ファイルの名前を戻しています…"), [&](const UndoProgress &progress) {
             return undoLatestRun(m_logListing.folder(), m_logListing.names(), progress, m_cache);
