@@ -121,7 +121,8 @@ bool isLinkAttribute(QStringView line, qsizetype equals)
         }
         return true;
     };
-    return endsWith(u"href") || endsWith(u"src") || endsWith(u"background");
+    // A srcset lists names as src does, each with its descriptor.
+    return endsWith(u"href") || endsWith(u"src") || endsWith(u"background") || endsWith(u"srcset");
 }
 
 bool endsUnquotedValue(QChar c)

@@ -398,6 +398,11 @@ void LinkRewriterTest::escapedNames_data()
     QTest::newRow("percent UTF-8 beyond the BMP")
         << "<a href=\"%F0%9F%98%80.png\">\r\n"_ba << u"😀.png>😁.png"_s
         << "<a href=\"%F0%9F%98%81.png\">\r\n"_ba << 1;
+    QTest::newRow("srcset candidates")
+        << "<img src=\"a.jpg\" srcset=\"img/my%20photo.jpg 1x, img/my%20photo@2.jpg 2x\">\r\n"_ba
+        << u"my photo.jpg>new name.jpg"_s
+        << "<img src=\"a.jpg\" srcset=\"img/new%20name.jpg 1x, img/my%20photo@2.jpg 2x\">\r\n"_ba
+        << 1;
     // A decoded blank belongs to the longer name, as a plain one does.
     QTest::newRow("a decoded blank inside a longer name")
         << "<a href=\"photo%201.jpg\">\r\n"_ba << u"1.jpg>2.jpg"_s
