@@ -141,6 +141,17 @@ private:
     std::vector<qsizetype> m_cut;
 };
 
+// The name in a path written as the run writes it, the folder's clean path, "/" and the name;
+// empty for a path written otherwise.
+QStringView plainNameIn(const QString &folder, const QString &path)
+{
+    if (path.size() <= folder.size() + 1 || !path.startsWith(folder) ||
+        path[folder.size()] != u'/' || folder == u"/"_s)
+        return {};
+    const QStringView name = QStringView(path).sliced(folder.size() + 1);
+    return name.contains(u'/') ? QStringView() : name;
+}
+
 // The bare name of a logged path when it lies directly in the folder; a log is a file anyone
 // can put in a folder, so it must not move files anywhere else.
 std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
@@ -148,13 +159,8 @@ std::optional<QString> nameIn(SameFolder &inFolder, const QString &path)
     if (!isAbsolutePath(path))
         return std::nullopt;
     // The run writes clean paths of the folder as it was given; only others need cleaning.
-    const QString &folder = inFolder.folder();
-    if (path.size() > folder.size() + 1 && path.startsWith(folder) && path[folder.size()] == u'/' &&
-        folder != u"/"_s) {
-        const QString name = path.sliced(folder.size() + 1);
-        if (!name.contains(u'/'))
-            return isValidFileName(name) ? std::optional(name) : std::nullopt;
-    }
+    if (const QStringView name = plainNameIn(inFolder.folder(), path); !name.isEmpty())
+        return isValidFileName(name) ? std::optional(name.toString()) : std::nullopt;
     const QString clean = cleanPath(path);
     const qsizetype slash = clean.lastIndexOf(u'/');
     const QString name = clean.sliced(slash + 1);
@@ -197,20 +203,30 @@ private:
     void matchKeys()
     {
         m_file.forEachEntry([&](IniPair &&pair) {
-            const auto name = nameIn(m_inFolder, pair.key);
+            // The key's name is looked up where the key stands: most name a file of the folder,
+            // whose own text the step takes.
+            QStringView name = plainNameIn(m_inFolder.folder(), pair.key);
+            std::optional<QString> otherName;
+            if (name.isEmpty()) {
+                otherName = nameIn(m_inFolder, pair.key);
+                if (otherName)
+                    name = *otherName;
+            } else if (!isValidFileName(name)) {
+                name = {};
+            }
             const auto former = nameIn(m_inFolder, pair.value);
-            if (!name || !former) {
+            if (name.isEmpty() || !former) {
                 m_unplaced.push_back(std::move(pair));
                 return;
             }
             m_placed[size_t(pair.entry)] = true;
             // With one key twice, the first answers for it; the others were never the run's.
-            const qint32 file = m_files.find(*name);
+            const qint32 file = m_files.find(name);
             const bool present = file >= 0;
-            if (present ? m_files.answer(file) : !insertAbsent(*name))
+            if (present ? m_files.answer(file) : !insertAbsent(name.toString()))
                 return;
             // The folder's own text of the name, where it has the file: not held twice.
-            m_steps.push_back({.name = present ? m_files.name(file) : *name,
+            m_steps.push_back({.name = present ? m_files.name(file) : name.toString(),
                                .former = *former,
                                .entry = qint32(pair.entry),
                                .present = present});
@@ -341,7 +357,12 @@ class Renamer
 public:
     Renamer(const QString &dir, const UndoProgress &progress, qint64 total)
         : m_dir(dir), m_progress(progress), m_total(total)
-    {}
+    {
+        const QString prefix = joinPath(dir, u"");
+        m_prefix = prefix.size();
+        m_from = prefix;
+        m_to = prefix;
+    }
 
     // What ended the renames, if anything did.
     const std::optional<FsResult> &stop() const { return m_stop; }
@@ -361,8 +382,7 @@ public:
                     continue;
                 }
                 // Both names were checked when the log was read.
-                step->result =
-                    renameFile(joinPath(m_dir, step->name), joinPath(m_dir, step->backTo()));
+                step->result = renameFile(pathOf(m_from, step->name), pathOf(m_to, step->backTo()));
                 if (!step->result) {
                     if (isFolderFailure(m_dir, step->result))
                         m_stop = step->result;
@@ -382,6 +402,15 @@ public:
     }
 
 private:
+    // The path of `name` in the folder, made in `path`'s own memory: a million renames back
+    // would otherwise make two million paths.
+    const QString &pathOf(QString &path, const QString &name) const
+    {
+        path.truncate(m_prefix);
+        path += name;
+        return path;
+    }
+
     // The user's stop ends the renames back as a failure of the folder would.
     bool stopsHere()
     {
@@ -392,6 +421,9 @@ private:
     }
 
     QString m_dir;
+    qsizetype m_prefix = 0; // the folder's path and "/"
+    QString m_from;
+    QString m_to;
     const UndoProgress &m_progress;
     qint64 m_total;
     qint64 m_done = 0;
