@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace torvane {
 
 namespace {
@@ -91,14 +93,16 @@ template<typename Map> QString mapKeepingLoneSurrogates(QStringView text, Map ma
 
 QString upperText(QStringView text)
 {
-    return isAscii(text) ? mapAscii(text, true, true)
-                         : mapKeepingLoneSurrogates(text, [](QString s) { return s.toUpper(); });
+    return isAscii(text)
+               ? mapAscii(text, true, true)
+               : mapKeepingLoneSurrogates(text, [](QString s) { return std::move(s).toUpper(); });
 }
 
 QString lowerText(QStringView text)
 {
-    return isAscii(text) ? mapAscii(text, false, false)
-                         : mapKeepingLoneSurrogates(text, [](QString s) { return s.toLower(); });
+    return isAscii(text)
+               ? mapAscii(text, false, false)
+               : mapKeepingLoneSurrogates(text, [](QString s) { return std::move(s).toLower(); });
 }
 
 QString capText(QStringView text)
