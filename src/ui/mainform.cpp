@@ -532,6 +532,17 @@ void Mainform::wireEvents()
 
     for (QObject *watched : std::initializer_list<QObject *>{Text1, Text2, TopS, File1->viewport()})
         watched->installEventFilter(this);
+    // Tab into a group of option buttons lands on the chosen one, as on other desktops (Qt
+    // stops at the group's first button), so that a reader names the rule in force; the arrow
+    // keys choose among them.
+    for (QButtonGroup *group : {m_nameRules, m_extensionRules}) {
+        const auto tabOnChosen = [group] {
+            for (QAbstractButton *button : group->buttons())
+                button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        tabOnChosen();
+        connect(group, &QButtonGroup::buttonToggled, this, tabOnChosen);
+    }
     connect(Text1, &QLineEdit::returnPressed, this, &Mainform::setWorkingFolder);
     connect(Command4, &QPushButton::clicked, this, &Mainform::browse);
 

@@ -922,13 +922,21 @@ void MainformTest::keyboardAlone()
     press(Qt::Key_Return);
     QCOMPARE(w->fileListing().names(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.jpg"_s}));
 
-    // The type box, then Tab to the rules: Space chooses the first, all upper case.
+    // The type box, then Tab to the rules, landing on the one in force; Up chooses the one
+    // above it, all lower case, and Up again all upper case.
     press(Qt::Key_T, Qt::AltModifier);
     QCOMPARE(focused(), u"Combo1"_s);
     press(Qt::Key_Tab);
+    QCOMPARE(focused(), u"Option1_8"_s);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
     QCOMPARE(focused(), u"Option1_0"_s);
-    press(Qt::Key_Space);
     QCOMPARE(previewNames(*w), (QStringList{u"A.Txt"_s, u"B.Txt"_s, u"C.Jpg"_s}));
+    // On to the extension rules, the chosen one, and back to the name rule just chosen.
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), u"Option2_2"_s);
+    press(Qt::Key_Backtab);
+    QCOMPARE(focused(), u"Option1_0"_s);
 
     // The new names by their key: Down to the second row, Space unticks it.
     press(Qt::Key_N, Qt::AltModifier);
