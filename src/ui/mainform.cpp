@@ -317,6 +317,9 @@ void Mainform::buildControls()
         button->setObjectName(u"Option2_%1"_s.arg(i));
         button->setAccessibleName(extensionNames[i]);
         button->setGeometry(twips(150, extensionTops[i], 252, 252));
+        // The style rings the focused button in the highlight colour, which the column's own
+        // colour hides: the text colour shows it.
+        fillWith(button, QPalette::Highlight, system.color(QPalette::Text));
         Option2[size_t(i)] = button;
         m_extensionRules->addButton(button, i);
     }
