@@ -176,7 +176,7 @@ void report(const CommandLine &line, const QString &folder, const Rows &rows,
         out += u'\n';
         if (out.size() > 1 << 16) {
             write(stdout, out);
-            out.clear();
+            out.resize(0); // keeps its room
         }
     }
     write(stdout, out + message);

@@ -362,7 +362,7 @@ bool isValidFileName(QStringView name)
         ascii = ascii && c.unicode() < 0x80;
     }
     // UTF-8 holds every text without a lone surrogate; a preview checks every name of a folder.
-    if (ascii || name.isValidUtf16())
+    if (ascii || isWholeText(name))
         return true;
     // Kept bytes are a name when they read back as themselves: two side by side may make a
     // character instead, which would be another name.

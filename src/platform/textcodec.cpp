@@ -95,8 +95,14 @@ bool isLoneSurrogate(QStringView text, qsizetype i)
 
 QString decodeUtf8KeepingBytes(QByteArrayView bytes)
 {
-    // Nearly every name is valid UTF-8; Qt's decoder is the fast way for those, but it drops a
-    // byte-order mark in front, which is part of a name.
+    // Most names are ASCII, whose quickest decoding is Latin-1's.
+    uchar high = 0;
+    for (const char c : bytes)
+        high |= uchar(c);
+    if (high < 0x80)
+        return QString::fromLatin1(bytes);
+    // Nearly every other name is valid UTF-8; Qt's decoder is the fast way for those, but it
+    // drops a byte-order mark in front, which is part of a name.
     if (bytes.isValidUtf8() && !bytes.startsWith("\xef\xbb\xbf"))
         return QString::fromUtf8(bytes);
     QString text;
@@ -152,7 +158,7 @@ bool holdsKeptBytes(QStringView text)
 
 QString showKeptBytes(const QString &text)
 {
-    if (text.isValidUtf16())
+    if (isWholeText(text))
         return text;
     QString shown;
     shown.reserve(text.size() + 8);
@@ -230,7 +236,7 @@ std::optional<QString> TextCodec::decode(QByteArrayView bytes) const
 
 std::optional<QByteArray> TextCodec::encode(QStringView text) const
 {
-    if (m_keepBytes && !text.isValidUtf16()) {
+    if (m_keepBytes && !isWholeText(text)) {
         // Kept bytes that would read back as something else (two that make a character when
         // put side by side) are no text this codec holds.
         QByteArray bytes = encodeUtf8KeepingBytes(text);
@@ -267,8 +273,8 @@ bool TextCodec::canEncode(QStringView text) const
 {
     // Kept bytes are left to encode(), which finds those that would read back otherwise.
     if (m_utf8 && !m_keepBytes)
-        return text.isValidUtf16();
-    if (m_utf8 && text.isValidUtf16())
+        return isWholeText(text);
+    if (m_utf8 && isWholeText(text))
         return true;
     const bool printableAscii = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7F;

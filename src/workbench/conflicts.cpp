@@ -115,9 +115,12 @@ void NameConflicts::learnRow(qsizetype row, quint64 hash)
 {
     const QString &name = m_listing.at(row);
     m_formerHash[size_t(row)] = hash;
-    m_facts[size_t(row)] =
-        (isSkippedAsLog(name) ? FormerKeptAsLog : 0) | (isValidFileName(name) ? FormerValid : 0) |
-        (logCanWrite(name) ? FormerLoggable : 0) | (isHiddenName(name) ? FormerHidden : 0);
+    // A plain name is valid and loggable: most are, and the rest are looked at closely.
+    const bool plain = isPlainName(name);
+    m_facts[size_t(row)] = (isSkippedAsLog(name) ? FormerKeptAsLog : 0) |
+                           (plain || isValidFileName(name) ? FormerValid : 0) |
+                           (plain || logCanWrite(name) ? FormerLoggable : 0) |
+                           (isHiddenName(name) ? FormerHidden : 0);
 }
 
 quint64 NameConflicts::hashOf(QStringView name) const

@@ -60,34 +60,38 @@ void sortListing(QStringList &names)
     // Fold each name once. The first sixteen folded units are kept inline as four numbers, so
     // most comparisons never touch the strings themselves, even among names that share a long
     // start ("IMG_20241201_", "photo0000"). A name that folding leaves as it is (most are) is its
-    // own key: a million keys of their own would double the names' memory.
+    // own key: a million keys of their own would double the names' memory. The keys are small,
+    // as sorting moves each of them many times.
     constexpr qsizetype headWords = 4;
     struct Keyed
     {
         quint64 head[headWords];
-        QString folded; // null where the name is its own folded form
-        qsizetype index;
+        qint32 index;
+        qint32 folded; // its place in `folded`, or -1 where the name is its own folded form
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(names.size()));
+    std::vector<QString> folded;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
-        Keyed entry{{}, QString(), i};
+        Keyed entry{{}, qint32(i), -1};
+        QString *own = nullptr;
         for (qsizetype j = 0; j < name.size(); ++j) {
             const char16_t unit = foldedUnit(name.at(j).unicode());
-            if (unit != name.at(j).unicode() && entry.folded.isNull()) {
-                entry.folded = name;
-                entry.folded.detach();
+            if (unit != name.at(j).unicode() && !own) {
+                entry.folded = qint32(folded.size());
+                own = &folded.emplace_back(name);
+                own->detach();
             }
-            if (!entry.folded.isNull())
-                entry.folded[j] = QChar(unit);
+            if (own)
+                (*own)[j] = QChar(unit);
             if (j < headWords * 4)
                 entry.head[j / 4] |= quint64(unit) << (16 * (3 - j % 4));
         }
-        keyed.push_back(std::move(entry));
+        keyed.push_back(entry);
     }
     const auto key = [&](const Keyed &k) {
-        return QStringView(k.folded.isNull() ? names.at(k.index) : k.folded);
+        return QStringView(k.folded < 0 ? names.at(k.index) : folded[size_t(k.folded)]);
     };
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         for (qsizetype w = 0; w < headWords; ++w) {

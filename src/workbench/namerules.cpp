@@ -1,5 +1,7 @@
 #include "namerules.h"
 
+#include "platform/textcodec.h"
+
 #include <QTextBoundaryFinder>
 
 #include <utility>
@@ -69,7 +71,7 @@ QString mapAscii(QStringView text, bool upperFirst, bool upperRest)
 // Windows name's own) as U+FFFD: the text between them is mapped, and they stay as they are.
 template<typename Map> QString mapKeepingLoneSurrogates(QStringView text, Map map)
 {
-    if (text.isValidUtf16())
+    if (isWholeText(text))
         return map(text.toString());
     QString out;
     out.reserve(text.size());
@@ -126,6 +128,8 @@ QString runningNumber(qsizetype index)
 QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionRule extensionRule,
                 const RuleTexts &texts)
 {
+    if (keepsNames(rule))
+        return fileName.toString();
     const qsizetype firstDot = fileName.indexOf(u'.');
     const QStringView namePart = firstDot < 0 ? fileName : fileName.left(firstDot);
     // The extension is all that follows the first dot (archive.tar.gz: "tar.gz"), as the
@@ -153,7 +157,6 @@ QString newName(QStringView fileName, qsizetype index, NameRule rule, ExtensionR
     case NameRule::ExtensionLower:
         break;
     }
-    // No button can choose these rules: the name stays.
     return fileName.toString();
 }
 
@@ -173,7 +176,8 @@ QList<PreviewRow> previewRows(const QStringList &fileNames, NameRule rule,
     QList<PreviewRow> rows;
     rows.reserve(fileNames.size());
     for (qsizetype i = 0; i < fileNames.size(); ++i)
-        rows.append({newName(fileNames.at(i), i, rule, extensionRule, texts)});
+        rows.append({keepsNames(rule) ? fileNames.at(i)
+                                      : newName(fileNames.at(i), i, rule, extensionRule, texts)});
     return rows;
 }
 

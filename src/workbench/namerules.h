@@ -21,6 +21,12 @@ enum class NameRule {
 };
 enum class ExtensionRule { Upper = 0, Lower = 1, Capital = 2 };
 
+// Whether the rule leaves every name as it is: the rules no button chooses.
+constexpr bool keepsNames(NameRule rule)
+{
+    return rule == NameRule::ExtensionUpper || rule == NameRule::ExtensionLower;
+}
+
 struct RuleTexts
 {
     QString newExtension; // rule 5

@@ -5,6 +5,7 @@
 #include "renamelog/renamelog.h"
 
 #include <algorithm>
+#include <array>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -85,9 +86,15 @@ bool isAwkwardName(QStringView name)
         return false;
     if (name.back() == u' ' || name.back() == u'.')
         return name != u"." && name != u"..";
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return isControl(c.unicode()) || refusedByWindows(c.unicode());
-    });
+    // Such characters are all ASCII: a table of them, as the preview asks this of every name.
+    static const std::array<bool, 0x80> awkward = [] {
+        std::array<bool, 0x80> table{};
+        for (char16_t u = 0; u < 0x80; ++u)
+            table[u] = isControl(u) || refusedByWindows(u);
+        return table;
+    }();
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return c.unicode() < 0x80 && awkward[c.unicode()]; });
 }
 
 QString portableName(QStringView text)

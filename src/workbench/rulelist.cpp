@@ -3,6 +3,8 @@
 #include "namerules.h"
 #include "renamerows.h"
 
+#include "platform/textcodec.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -297,7 +299,7 @@ void appendPutBack(QStringView text, Text &out)
 void appendReplaced(QStringView text, const ListRule &rule, const QRegularExpression &expression,
                     QStringView leading, Qt::CaseSensitivity leadingCase, Text &out)
 {
-    if (!text.isValidUtf16()) {
+    if (!isWholeText(text)) {
         if (holdsStandIns(text) || holdsStandIns(rule.find) || holdsStandIns(rule.replacement)) {
             out += text;
             return;

@@ -140,7 +140,9 @@ QString previewName(const QStringList &names, qsizetype row, NameRule rule,
 {
     static const RuleFile none;
     const size_t at = size_t(row);
-    const QString name = newName(names[row], row, rule, extensionRule, texts);
+    // A name the rule keeps is shared, not copied.
+    const QString name =
+        keepsNames(rule) ? names[row] : newName(names[row], row, rule, extensionRule, texts);
     return list.apply(name, at < files.size() ? files[at] : none,
                       at < positions.size() ? positions[at] : row, space);
 }
