@@ -250,9 +250,9 @@ int previewOrRun(const CommandLine &line, const QString &folder)
     for (qsizetype i = 0; i < names.size(); ++i)
         planned += toRename(previewStatus(names[i], preview.rows[i], preview.marks.at(i)));
     Progress progress(QCoreApplication::translate("torvane-cli", "名前を変えています…"));
-    const RenameRunResult result =
-        runRenames(preview.listing.folder(), names, preview.rows, log, progress.callback(),
-                   {cache, std::move(preview.conflicts)});
+    const RenameRunResult result = runRenames(
+        preview.listing.folder(), names, preview.rows, log, progress.callback(),
+        {cache, std::move(preview.conflicts), std::make_unique<ConflictMarks>(preview.marks)});
     progress.clear();
     const bool stopped = result.stoppedBy && result.stoppedBy->result.code == ECANCELED;
     if (!result.started || (result.stoppedBy && !stopped && result.renamed.isEmpty()))

@@ -121,19 +121,19 @@ bool linkUnsupported(int code)
 }
 
 // rename(2) that never replaces: the kernel's flag, else a hard link, else look first.
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
+int renameNoReplace(const char *from, const char *to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return 0;
     int code = errno;
     if (!flagUnsupported(code))
         return code;
 
-    if (::link(from.constData(), to.constData()) == 0) {
-        if (::unlink(from.constData()) == 0)
+    if (::link(from, to) == 0) {
+        if (::unlink(from) == 0)
             return 0;
         code = errno;
-        ::unlink(to.constData());
+        ::unlink(to);
         return code;
     }
     code = errno;
@@ -142,20 +142,58 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
     // Some network and FUSE file systems offer neither; a race with another writer remains here.
     struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
+    if (::lstat(to, &st) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::rename(from, to) == 0 ? 0 : errno;
 }
+
+// A path encoded for a system call, on the stack where it is short and ASCII, as nearly every
+// path a run renames is: a million renames need not make two million byte arrays.
+class SystemPath
+{
+    Q_DISABLE_COPY_MOVE(SystemPath)
+
+public:
+    explicit SystemPath(const QString &path)
+    {
+        const qsizetype n = path.size();
+        char16_t high = 0;
+        if (n < qsizetype(sizeof m_short)) {
+            const auto *p = reinterpret_cast<const char16_t *>(path.utf16());
+            for (qsizetype i = 0; i < n; ++i) {
+                high |= p[i];
+                m_short[i] = char(p[i]);
+            }
+            m_short[n] = '\0';
+        }
+        if (n < qsizetype(sizeof m_short) && high < 0x80) {
+            m_data = m_short;
+            m_empty = n == 0;
+        } else {
+            m_long = encodeFileName(path);
+            m_data = m_long.constData();
+            m_empty = m_long.isEmpty();
+        }
+    }
+    const char *data() const { return m_data; }
+    bool isEmpty() const { return m_empty; }
+
+private:
+    char m_short[256];
+    QByteArray m_long;
+    const char *m_data;
+    bool m_empty;
+};
 
 FsResult caseOnlyRename(const QString &from, const QString &to)
 {
     const QByteArray source = encodeFileName(from);
     const QByteArray temp = encodeFileName(caseRenameTempPath(from));
     const QByteArray target = encodeFileName(to);
-    if (const int code = renameNoReplace(source, temp))
+    if (const int code = renameNoReplace(source.constData(), temp.constData()))
         return FsResult::fromErrno(code);
-    if (const int code = renameNoReplace(temp, target)) {
-        renameNoReplace(temp, source);
+    if (const int code = renameNoReplace(temp.constData(), target.constData())) {
+        renameNoReplace(temp.constData(), source.constData());
         return FsResult::fromErrno(code);
     }
     return FsResult::success();
@@ -335,18 +373,17 @@ bool pathExists(const QString &path)
 
 FsResult renameFile(const QString &from, const QString &to)
 {
-    const QByteArray source = encodeFileName(from);
-    const QByteArray target = encodeFileName(to);
+    const SystemPath source(from);
+    const SystemPath target(to);
     if (source.isEmpty() || target.isEmpty())
         return FsResult::fromErrno(ENOENT);
     if (from == to) {
         struct stat st;
-        return ::lstat(source.constData(), &st) == 0 ? FsResult::success()
-                                                     : FsResult::fromErrno(errno);
+        return ::lstat(source.data(), &st) == 0 ? FsResult::success() : FsResult::fromErrno(errno);
     }
-    const int code = renameNoReplace(source, target);
+    const int code = renameNoReplace(source.data(), target.data());
     if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 &&
-        maybeSameFile(source, target))
+        maybeSameFile(encodeFileName(from), encodeFileName(to)))
         return caseOnlyRename(from, to);
     return FsResult::fromErrno(code);
 }

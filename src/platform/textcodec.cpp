@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace torvane {
@@ -145,6 +149,27 @@ QByteArray encodeUtf8KeepingBytes(QStringView text)
     }
     bytes += text.sliced(start).toUtf8();
     return bytes;
+}
+
+bool isWholeText(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i mask = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate)) != 0)
+            return text.isValidUtf16();
+    }
+#endif
+    for (; i < n; ++i) {
+        if ((p[i] & 0xF800) == 0xD800)
+            return text.isValidUtf16();
+    }
+    return true;
 }
 
 bool holdsKeptBytes(QStringView text)

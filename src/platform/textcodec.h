@@ -17,14 +17,7 @@ QString decodeUtf8KeepingBytes(QByteArrayView bytes);
 QByteArray encodeUtf8KeepingBytes(QStringView text);
 // Whether the text is whole UTF-16, as QStringView::isValidUtf16, but at a glance where no unit
 // is a surrogate (most names): checks that run for every name of a folder use it.
-inline bool isWholeText(QStringView text)
-{
-    for (const char16_t *p = text.utf16(), *end = p + text.size(); p != end; ++p) {
-        if (*p >= 0xD800 && *p < 0xE000)
-            return text.isValidUtf16();
-    }
-    return true;
-}
+bool isWholeText(QStringView text);
 // Whether the text holds a kept byte.
 bool holdsKeptBytes(QStringView text);
 // The text for people: each kept byte as "\xE9", any other lone surrogate as "\uD800".

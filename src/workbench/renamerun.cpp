@@ -330,9 +330,13 @@ public:
         m_prepared.others = std::move(entries.others);
         const FolderNaming naming = entries.naming;
         const auto plan = [&](NameConflicts &conflicts) {
-            if (!conflicts.madeOf(m_dir, m_prepared.files, m_prepared.others, m_rows.listing()))
+            if (!conflicts.madeOf(m_dir, m_prepared.files, m_prepared.others, m_rows.listing())) {
                 conflicts.reset(m_dir, m_prepared.files, m_prepared.others, m_rows.listing(),
                                 naming);
+                reuse.marks.reset(); // of another reading
+            }
+            if (reuse.marks)
+                return planRun(conflicts, m_rows.preview(), log, std::move(*reuse.marks));
             return planRun(conflicts, m_rows.preview(), log);
         };
         if (reuse.conflicts) {
@@ -592,8 +596,9 @@ private:
 } // namespace
 
 RunReuse::RunReuse() = default;
-RunReuse::RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check)
-    : cache(std::move(readings)), conflicts(std::move(check))
+RunReuse::RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check,
+                   std::unique_ptr<ConflictMarks> checkMarks)
+    : cache(std::move(readings)), conflicts(std::move(check)), marks(std::move(checkMarks))
 {}
 RunReuse::RunReuse(RunReuse &&) noexcept = default;
 RunReuse::~RunReuse() = default;

@@ -54,6 +54,7 @@ struct [[nodiscard]] RenameRunResult
     FsResult logSync; // whether the log reached the disk at the end
 };
 
+struct ConflictMarks;
 class NameConflicts;
 class SnapshotCache;
 
@@ -61,7 +62,8 @@ class SnapshotCache;
 struct RunReuse
 {
     RunReuse();
-    RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check);
+    RunReuse(std::shared_ptr<SnapshotCache> readings, std::unique_ptr<NameConflicts> check,
+             std::unique_ptr<ConflictMarks> checkMarks = {});
     RunReuse(RunReuse &&) noexcept;
     ~RunReuse();
 
@@ -71,6 +73,9 @@ struct RunReuse
     // it as it is; else it is made anew of the run's reading, in the memory it has. Let go once
     // the run is planned: at a million files it holds some 80 MB.
     std::unique_ptr<NameConflicts> conflicts;
+    // The marks of that check's last call, where it was of the very rows and log mode the run is
+    // given: a plan made of that reading takes them as they are instead of checking again.
+    std::unique_ptr<ConflictMarks> marks;
 };
 
 // Renames each ticked file of `listing` to the new name of the preview row at the same place.

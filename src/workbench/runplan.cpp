@@ -24,12 +24,13 @@ QSet<QString> tempNamesGiven(const QList<PreviewRow> &rows, const std::vector<bo
 
 } // namespace
 
-RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log)
+RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log,
+                std::optional<ConflictMarks> checked)
 {
     const QStringList &listing = conflicts.listing();
     const qsizetype n = std::min(listing.size(), rows.size());
     RunPlan plan;
-    plan.marks = conflicts.check(rows, log);
+    plan.marks = checked ? std::move(*checked) : conflicts.check(rows, log);
     std::vector<bool> carried(size_t(n), false);
     for (qsizetype i = 0; i < n; ++i)
         carried[size_t(i)] = rowNeedsRename(rows[i].ticked, listing[i], rows[i].newName);

@@ -46,7 +46,9 @@ struct RunPlan
 
 // Plans renaming each ticked row's file: `rows` are the preview rows of the listing `conflicts`
 // is made of, with the reading of the folder it is made of. A row whose file is not among the
-// entries is refused as Missing. Checks `rows` with `conflicts`, whose table it uses.
-RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log);
+// entries is refused as Missing. Checks `rows` with `conflicts`, whose table it uses, unless
+// `checked` holds the marks of the check `conflicts` made last, of these very rows in this mode.
+RunPlan planRun(NameConflicts &conflicts, const QList<PreviewRow> &rows, LogMode log,
+                std::optional<ConflictMarks> checked = std::nullopt);
 
 } // namespace torvane

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void keepsBytesThatAreNotUtf8_data();
     void keepsBytesThatAreNotUtf8();
     void keptBytesThatWouldReadBackOtherwiseAreNoText();
+    void wholeTextFoundWhereverTheSurrogatesStand_data();
+    void wholeTextFoundWhereverTheSurrogatesStand();
 };
 
 void TextCodecTest::systemCodecFollowsLocale()
@@ -256,6 +258,36 @@ void TextCodecTest::keptBytesThatWouldReadBackOtherwiseAreNoText()
     QVERIFY(!isValidFileName(lone));
     QVERIFY(isValidFileName(QString(u"caf"_s + QChar(char16_t(0xDCE9)))));
 #endif
+}
+
+void TextCodecTest::wholeTextFoundWhereverTheSurrogatesStand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    // Eight units are looked at a step, the rest one by one: surrogates on both sides of the
+    // steps' edges.
+    const QString ascii = u"abcdefghijklmnopq"_s; // 17 units
+    const auto with = [&](qsizetype at, std::initializer_list<char16_t> list) {
+        return QString(ascii).insert(at, units(list));
+    };
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("ASCII, two steps and one") << ascii << true;
+    QTest::newRow("kana") << u"\u5199\u771f\u306e\u30d5\u30a1\u30a4\u30eb\uff11.jpg"_s << true;
+    for (const qsizetype at : {0, 7, 8, 15, 16, 17}) {
+        QTest::addRow("lone high at %lld", qlonglong(at)) << with(at, {0xD83D}) << false;
+        QTest::addRow("kept byte at %lld", qlonglong(at)) << with(at, {0xDCE9}) << false;
+        QTest::addRow("pair at %lld", qlonglong(at)) << with(at, {0xD83D, 0xDCF7}) << true;
+    }
+    QTest::newRow("pair reversed") << with(4, {0xDCF7, 0xD83D}) << false;
+}
+
+// The quick look agrees with Qt's reading wherever a surrogate stands.
+void TextCodecTest::wholeTextFoundWhereverTheSurrogatesStand()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QCOMPARE(isWholeText(text), whole);
+    QCOMPARE(QStringView(text).isValidUtf16(), whole);
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

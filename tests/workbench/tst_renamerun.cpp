@@ -3,6 +3,8 @@
 #include "support/runresults.h"
 #include "support/testdir.h"
 #include "support/testfiles.h"
+#include "workbench/conflicts.h"
+#include "workbench/folderlisting.h"
 #include "workbench/renamerun.h"
 #include "workbench/undo.h"
 
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void failedRowsAreReportedAndNotLogged();
     void chainsAndCycles_data();
     void chainsAndCycles();
+    void checkOfAnotherReadingIsMadeAgain();
     void cancelStopsBetweenRenames_data();
     void cancelStopsBetweenRenames();
     void leavesRenameLogsAlone();
@@ -262,6 +265,34 @@ void RenameRunTest::chainsAndCycles()
             QCOMPARE(onDisk(dir), start);
         }
     }
+}
+
+// The preview's check and its marks serve the run while the folder is as the preview read it.
+// Once another program has taken a file away, the run checks anew: the swap was a cycle when
+// checked, and is now a plain rename into the name set free.
+void RenameRunTest::checkOfAnotherReadingIsMadeAgain()
+{
+    TestDir dir;
+    dir.createNamed({u"a.txt"_s, u"b.txt"_s});
+    const QString folder = cleanPath(dir.path());
+    const auto cache = std::make_shared<SnapshotCache>();
+    FsResult read;
+    const std::shared_ptr<const FolderSnapshot> snapshot = cache->read(folder, &read);
+    QVERIFY(read.ok());
+    const QStringList listing = snapshot->names;
+    QCOMPARE(listing, QStringList({u"a.txt"_s, u"b.txt"_s}));
+    const QList<PreviewRow> rows{{u"b.txt"_s}, {u"a.txt"_s}};
+    auto conflicts = std::make_unique<NameConflicts>(folder, snapshot->names, snapshot->others,
+                                                     listing, snapshot->naming);
+    auto marks = std::make_unique<ConflictMarks>(conflicts->check(rows, LogMode::On));
+    QVERIFY(marks->marked.empty());
+
+    QVERIFY(QFile::remove(dir.filePath(u"b.txt"_s)));
+    const RenameRunResult result = runRenames(folder, listing, rows, LogMode::On, {},
+                                              {cache, std::move(conflicts), std::move(marks)});
+    QCOMPARE(result.renamed, QStringList{u"a.txt"_s});
+    QCOMPARE(failedNames(result), QStringList{u"b.txt"_s});
+    QCOMPARE(onDisk(dir), QStringList{u"b.txt:a.txt"_s});
 }
 
 void RenameRunTest::cancelStopsBetweenRenames_data()

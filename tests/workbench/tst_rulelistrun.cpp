@@ -427,8 +427,10 @@ void RuleListRunTest::unmarkedRowsRenameAndUndo()
         lastDone = done;
         return true;
     };
-    const RenameRunResult result = runRenames(files.folder(), names, rows, LogMode::On, progress,
-                                              {cache, std::move(conflicts)});
+    // The check and its last marks go with the run, as the command line hands them over.
+    const RenameRunResult result =
+        runRenames(files.folder(), names, rows, LogMode::On, progress,
+                   {cache, std::move(conflicts), std::make_unique<ConflictMarks>(marks)});
     QVERIFY(result.started);
     QStringList refused;
     for (const RenameFailure &failure : result.failures)
