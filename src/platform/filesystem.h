@@ -154,6 +154,24 @@ FsResult renameFile(const QString &from, const QString &to);
 // with FsError::Access (EINVAL), so a name can never point outside the folder.
 FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName);
 
+// renameInFolder for many files of one folder. Where the system can, the folder is opened once
+// and each rename names its two files alone: the folder's path is not walked again for each, and
+// the renames stay in the folder opened even if its path changes meanwhile.
+class FolderRenames
+{
+public:
+    explicit FolderRenames(const QString &folder);
+    ~FolderRenames();
+    FolderRenames(const FolderRenames &) = delete;
+    FolderRenames &operator=(const FolderRenames &) = delete;
+
+    FsResult rename(const QString &fromName, const QString &toName) const;
+
+private:
+    QString m_folder;
+    qintptr m_handle = -1; // the open folder, where the system has one
+};
+
 // The temporary name a case-only rename passes through, beside the file: ".torvane-case-" and
 // the name; where that would pass 255 bytes or units, ".torvane-case-", a digest of the name, "-"
 // and the name's start, no longer than the name itself.

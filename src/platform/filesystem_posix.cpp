@@ -388,6 +388,40 @@ FsResult renameFile(const QString &from, const QString &to)
     return FsResult::fromErrno(code);
 }
 
+FolderRenames::FolderRenames(const QString &folder) : m_folder(folder)
+{
+    // Only a place to rename in: nothing is read through it.
+    m_handle = ::open(encodeFileName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderRenames::~FolderRenames()
+{
+    if (m_handle >= 0)
+        ::close(int(m_handle));
+}
+
+FsResult FolderRenames::rename(const QString &fromName, const QString &toName) const
+{
+    if (!isValidFileName(fromName) || !isValidFileName(toName))
+        return FsResult::fromErrno(EINVAL);
+    const auto byPath = [&] {
+        return renameFile(joinPath(m_folder, fromName), joinPath(m_folder, toName));
+    };
+    if (m_handle < 0 || fromName == toName)
+        return byPath();
+    const SystemPath source(fromName);
+    const SystemPath target(toName);
+    const int folder = int(m_handle);
+    if (::renameat2(folder, source.data(), folder, target.data(), RENAME_NOREPLACE) == 0)
+        return FsResult::success();
+    const int code = errno;
+    // A system without the flag and a rename of letter case alone go renameFile's ways.
+    if (flagUnsupported(code) ||
+        (code == EEXIST && fromName.compare(toName, Qt::CaseInsensitive) == 0))
+        return byPath();
+    return FsResult::fromErrno(code);
+}
+
 bool isValidFileName(QStringView name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")

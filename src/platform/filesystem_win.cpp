@@ -355,6 +355,16 @@ bool pathExists(const QString &path)
            ::GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Windows renames by path: MoveFileEx takes no folder handle.
+FolderRenames::FolderRenames(const QString &folder) : m_folder(folder) {}
+
+FolderRenames::~FolderRenames() = default;
+
+FsResult FolderRenames::rename(const QString &fromName, const QString &toName) const
+{
+    return renameInFolder(m_folder, fromName, toName);
+}
+
 FsResult renameFile(const QString &from, const QString &to)
 {
     if (from.isEmpty() || to.isEmpty())

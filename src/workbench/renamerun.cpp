@@ -38,6 +38,7 @@ struct Item
     qsizetype pair = -1;
     Move move = Move::Plain;
     QString from = {}; // the name the file leaves
+    QString to = {};   // and the name it takes
     bool moved = false;
 };
 
@@ -240,7 +241,7 @@ private:
     void addMove(Batch &batch, qsizetype at, const PlanStep &step, const QString &from,
                  const QString &to)
     {
-        Item item{at, step.row, {}, qsizetype(batch.pairs.size()), step.move, from};
+        Item item{at, step.row, {}, qsizetype(batch.pairs.size()), step.move, from, to};
         batch.pairs.push_back(
             IniPair{-1, joinPath(m_folder, to), joinPath(m_folder, m_rows[step.row].formerName)});
         setMoved(item, true);
@@ -308,7 +309,7 @@ class Run
 {
 public:
     Run(const QString &folder, const Rows &rows, const RunProgress &progress, RenameRunResult &out)
-        : m_dir(folder), m_rows(rows), m_progress(progress), m_out(out)
+        : m_dir(folder), m_renames(folder), m_rows(rows), m_progress(progress), m_out(out)
     {}
 
     // Reads the folder (or takes the preview's reading, while the folder is unchanged) and plans
@@ -381,7 +382,7 @@ public:
             if (step.move == Move::OutOfTemp) {
                 if (temps[cycle].isEmpty())
                     continue;
-                const FsResult on = renameInFolder(m_dir, temps[cycle], row.newName);
+                const FsResult on = m_renames.rename(temps[cycle], row.newName);
                 if (on) {
                     temps[cycle].clear();
                     m_renamed.push_back(step.row);
@@ -397,7 +398,7 @@ public:
                 // Another program may have taken the planned name since the folder was read.
                 QString temp = plan.tempNames[cycle];
                 for (int attempt = 0; attempt < tempNameAttempts; ++attempt) {
-                    renamed = renameInFolder(m_dir, row.formerName, temp);
+                    renamed = m_renames.rename(row.formerName, temp);
                     if (renamed)
                         temps[cycle] = temp;
                     if (renamed.code != EEXIST)
@@ -405,7 +406,7 @@ public:
                     temp = cycleTempName(spare++);
                 }
             } else {
-                renamed = renameInFolder(m_dir, row.formerName, row.newName);
+                renamed = m_renames.rename(row.formerName, row.newName);
                 if (renamed)
                     m_renamed.push_back(step.row);
             }
@@ -417,7 +418,7 @@ public:
             if (temps[c].isEmpty())
                 continue;
             const RenameRowView &row = m_rows[plan.cycleRows[c]];
-            const FsResult back = renameInFolder(m_dir, temps[c], row.formerName);
+            const FsResult back = m_renames.rename(temps[c], row.formerName);
             if (!back)
                 fail(row, back);
             else if (unclosed[c])
@@ -506,12 +507,7 @@ private:
                 stopAfter(planner, batch, t, ahead, why, row);
                 return item.step;
             }
-            // The names were checked when the row was planned; its entry holds both paths but
-            // for a cycle's first file, which comes out of its temporary name.
-            const FsResult renamed =
-                item.move == Move::OutOfTemp
-                    ? renameFile(joinPath(m_dir, item.from), batch.pairs[k].key)
-                    : renameFile(batch.pairs[k].value, batch.pairs[k].key);
+            const FsResult renamed = m_renames.rename(item.from, item.to);
             if (renamed) {
                 if (item.move != Move::IntoTemp)
                     m_renamed.push_back(item.row);
@@ -585,6 +581,7 @@ private:
     }
 
     QString m_dir;
+    FolderRenames m_renames;
     const Rows &m_rows;
     const RunProgress &m_progress;
     RenameRunResult &m_out;

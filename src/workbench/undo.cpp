@@ -356,13 +356,8 @@ class Renamer
 {
 public:
     Renamer(const QString &dir, const UndoProgress &progress, qint64 total)
-        : m_dir(dir), m_progress(progress), m_total(total)
-    {
-        const QString prefix = joinPath(dir, u"");
-        m_prefix = prefix.size();
-        m_from = prefix;
-        m_to = prefix;
-    }
+        : m_dir(dir), m_renames(dir), m_progress(progress), m_total(total)
+    {}
 
     // What ended the renames, if anything did.
     const std::optional<FsResult> &stop() const { return m_stop; }
@@ -382,7 +377,7 @@ public:
                     continue;
                 }
                 // Both names were checked when the log was read.
-                step->result = renameFile(pathOf(m_from, step->name), pathOf(m_to, step->backTo()));
+                step->result = m_renames.rename(step->name, step->backTo());
                 if (!step->result) {
                     if (isFolderFailure(m_dir, step->result))
                         m_stop = step->result;
@@ -402,15 +397,6 @@ public:
     }
 
 private:
-    // The path of `name` in the folder, made in `path`'s own memory: a million renames back
-    // would otherwise make two million paths.
-    const QString &pathOf(QString &path, const QString &name) const
-    {
-        path.truncate(m_prefix);
-        path += name;
-        return path;
-    }
-
     // The user's stop ends the renames back as a failure of the folder would.
     bool stopsHere()
     {
@@ -421,9 +407,7 @@ private:
     }
 
     QString m_dir;
-    qsizetype m_prefix = 0; // the folder's path and "/"
-    QString m_from;
-    QString m_to;
+    FolderRenames m_renames;
     const UndoProgress &m_progress;
     qint64 m_total;
     qint64 m_done = 0;

@@ -170,6 +170,19 @@ void checkRename(const char *from, const char *to)
     }
 }
 
+// The path a name given beside a folder handle stands for, as the log writes it.
+std::string fullPath(int dirfd, const char *path)
+{
+    if (dirfd == AT_FDCWD || path[0] == '/')
+        return path;
+    char folder[PATH_MAX];
+    const ssize_t size =
+        ::readlink(("/proc/self/fd/" + std::to_string(dirfd)).c_str(), folder, sizeof folder);
+    if (size <= 0 || size_t(size) >= sizeof folder)
+        return path;
+    return std::string(folder, size_t(size)) + '/' + path;
+}
+
 bool fails(const char *path)
 {
     const char *slash = std::strrchr(path, '/');
@@ -210,7 +223,7 @@ ssize_t __wrap_pwrite(int fd, const void *buf, size_t count, off_t offset)
 int __wrap_renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
                      unsigned int flags)
 {
-    checkRename(oldpath, newpath);
+    checkRename(fullPath(olddirfd, oldpath).c_str(), fullPath(newdirfd, newpath).c_str());
     const long step = before();
     int result = -1;
     if (fails(oldpath))
