@@ -605,6 +605,7 @@ void FileSystemTest::writeAndSwapKeepsAttributes()
     QFETCH(uint, mode);
     QFETCH(bool, otherOwner);
 #ifdef Q_OS_WIN
+    Q_UNUSED(otherOwner)
     // Windows keeps of them only whether a file is read-only.
     if (mode != 0444)
         QSKIP("permission bits, owners and inodes are POSIX's");
