@@ -154,9 +154,11 @@ FsResult renameFile(const QString &from, const QString &to);
 // with FsError::Access (EINVAL), so a name can never point outside the folder.
 FsResult renameInFolder(const QString &folder, const QString &fromName, const QString &toName);
 
-// renameInFolder for many files of one folder. Where the system can, the folder is opened once
-// and each rename names its two files alone: the folder's path is not walked again for each, and
-// the renames stay in the folder opened even if its path changes meanwhile.
+// renameInFolder for many files of one folder, of names the caller has found valid
+// (isValidFileName): a name holding "/" or NUL, an empty one and "." or ".." are still refused
+// (EINVAL). Where the system can, the folder is opened once and each rename names its two files
+// alone: the folder's path is not walked again for each, and the renames stay in the folder
+// opened even if its path changes meanwhile.
 class FolderRenames
 {
 public:

@@ -158,31 +158,41 @@ public:
     {
         const qsizetype n = path.size();
         char16_t high = 0;
+        bool cut = false;
         if (n < qsizetype(sizeof m_short)) {
             const auto *p = reinterpret_cast<const char16_t *>(path.utf16());
             for (qsizetype i = 0; i < n; ++i) {
                 high |= p[i];
+                cut |= p[i] == u'/' || p[i] == 0;
                 m_short[i] = char(p[i]);
             }
             m_short[n] = '\0';
         }
         if (n < qsizetype(sizeof m_short) && high < 0x80) {
             m_data = m_short;
-            m_empty = n == 0;
+            m_size = n;
         } else {
             m_long = encodeFileName(path);
             m_data = m_long.constData();
-            m_empty = m_long.isEmpty();
+            m_size = m_long.size();
+            // UTF-8 puts "/" and NUL bytes only where the text has those characters.
+            cut = m_long.contains('/') || m_long.contains('\0');
         }
+        m_bare =
+            m_size > 0 && !cut && std::strcmp(m_data, ".") != 0 && std::strcmp(m_data, "..") != 0;
     }
     const char *data() const { return m_data; }
-    bool isEmpty() const { return m_empty; }
+    bool isEmpty() const { return m_size == 0; }
+    // Whether it is a name that leads nowhere out of a folder: not empty, not "." or "..", without
+    // "/" or NUL.
+    bool isBareName() const { return m_bare; }
 
 private:
     char m_short[256];
     QByteArray m_long;
     const char *m_data;
-    bool m_empty;
+    qsizetype m_size;
+    bool m_bare;
 };
 
 FsResult caseOnlyRename(const QString &from, const QString &to)
@@ -402,15 +412,17 @@ FolderRenames::~FolderRenames()
 
 FsResult FolderRenames::rename(const QString &fromName, const QString &toName) const
 {
-    if (!isValidFileName(fromName) || !isValidFileName(toName))
+    // A name never leads out of the folder; the rest of a name's checks are the caller's, made
+    // once for each name where a run or an undo reads it.
+    const SystemPath source(fromName);
+    const SystemPath target(toName);
+    if (!source.isBareName() || !target.isBareName())
         return FsResult::fromErrno(EINVAL);
     const auto byPath = [&] {
         return renameFile(joinPath(m_folder, fromName), joinPath(m_folder, toName));
     };
     if (m_handle < 0 || fromName == toName)
         return byPath();
-    const SystemPath source(fromName);
-    const SystemPath target(toName);
     const int folder = int(m_handle);
     if (::renameat2(folder, source.data(), folder, target.data(), RENAME_NOREPLACE) == 0)
         return FsResult::success();

@@ -281,6 +281,13 @@ void FileSystemTest::renameMoves()
     QVERIFY(renameInFolder(dir.path(), u"a.txt"_s, u"写真 1.Txt"_s).ok());
     QCOMPARE(dir.entries(), QStringList{u"写真 1.Txt"_s});
     QCOMPARE(dir.read(u"写真 1.Txt"_s), QByteArray("A"));
+    // The same through the folder held open, and never onto a name that is taken.
+    const FolderRenames renames(dir.path());
+    QVERIFY(renames.rename(u"写真 1.Txt"_s, u"b.txt"_s).ok());
+    dir.createFile(u"c.txt"_s, "C");
+    QCOMPARE(renames.rename(u"b.txt"_s, u"c.txt"_s).code, EEXIST);
+    QCOMPARE(dir.entries(), (QStringList{u"b.txt"_s, u"c.txt"_s}));
+    QCOMPARE(dir.read(u"b.txt"_s), QByteArray("A"));
 }
 
 void FileSystemTest::renameNeverReplaces()
@@ -310,6 +317,12 @@ void FileSystemTest::renameRefusals_data()
     QTest::newRow("into a sub-folder") << u"a.txt"_s << u"sub/a.txt"_s << EINVAL;
     QTest::newRow("up and out") << u"a.txt"_s << u"../a.txt"_s << EINVAL;
     QTest::newRow("dot-dot") << u"a.txt"_s << u".."_s << EINVAL;
+    QTest::newRow("dot") << u"a.txt"_s << u"."_s << EINVAL;
+    QTest::newRow("a NUL") << u"a.txt"_s << QString(u"b.txt"_s + QChar(0) + u"x"_s) << EINVAL;
+    QTest::newRow("out of a folder with kana") << u"a.txt"_s << u"../写真.txt"_s << EINVAL;
+    QTest::newRow("out of a folder, long")
+        << u"a.txt"_s << QString(300, u'x') + u"/../a.txt"_s << EINVAL;
+    QTest::newRow("from outside") << u"../a.txt"_s << u"b.txt"_s << EINVAL;
     QTest::newRow("empty") << u"a.txt"_s << QString() << EINVAL;
     QTest::newRow("too long") << u"a.txt"_s << QString(256, u'x') << ENAMETOOLONG;
 }
@@ -322,11 +335,14 @@ void FileSystemTest::renameRefusals()
     TestDir dir;
     dir.createFile(u"a.txt"_s, "A");
     dir.createFolder(u"sub"_s);
-    const FsResult result = renameInFolder(dir.path(), from, to);
-    QCOMPARE(result.error, FsError::Access);
-    QCOMPARE(result.code, code);
-    QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"sub"_s}));
-    QVERIFY(QDir(dir.filePath(u"sub"_s)).isEmpty());
+    const FolderRenames renames(dir.path());
+    for (const FsResult &result :
+         {renameInFolder(dir.path(), from, to), renames.rename(from, to)}) {
+        QCOMPARE(result.error, FsError::Access);
+        QCOMPARE(result.code, code);
+        QCOMPARE(dir.entries(), (QStringList{u"a.txt"_s, u"sub"_s}));
+        QVERIFY(QDir(dir.filePath(u"sub"_s)).isEmpty());
+    }
 }
 
 void FileSystemTest::renameToSameNameIsNoOp()
