@@ -7,15 +7,15 @@
 //   run     a logged run under the running number (rule 4), from the click on Command1 to the
 //           refreshed preview, twice; beside a plain renameat2(RENAME_NOREPLACE) loop doing the
 //           same renames, twice. Ratio of the best of each.
-//   undo    Option > Undo (the "Undo" action, triggered) after the second run, to the refreshed
-//           preview; beside a plain renameat2(RENAME_NOREPLACE) loop doing the same renames
-//           back, three times. Ratio of the best of each.
+//   undo    Option > Undo (the "Undo" action, triggered) after each run, to the refreshed
+//           preview, twice; beside a plain renameat2(RENAME_NOREPLACE) loop doing the same
+//           renames back, twice. Ratio of the best of each.
 //   memory  peak (VmHWM) and now (VmRSS) before the first window and once the timed windows
 //           are closed and their heap handed back; then, the peak started anew, of the window
-//           under test after opening, after the first run and after the undo. The bench's own
+//           under test after opening, after the first run and after each undo. The bench's own
 //           table of the renames is resident from the opening on.
-// Order: 5 opens; open the window for the runs; run; loop back (the log removed by hand); loop
-// forward; loop back; refresh; run; undo (which removes the log); loop forward; loop back.
+// Order: 5 opens; open the window for the runs; run; undo (which removes the log); loop forward;
+// loop back; refresh; run; undo; loop forward; loop back.
 //
 // Usage: bench_mainform [work-folder [files]]   (default: a folder beside this program, on its
 // disk, and 100,000 files)
@@ -289,12 +289,10 @@ int main(int argc, char **argv)
         return window.fileListing().names().size() == count + 1 &&
                window.preview().rowCount() == count + 1;
     };
-    const auto removeLog = [&folder] {
-        const QStringList logs = QDir(folder).entryList({u"Rename*.log"_s}, QDir::Files);
-        for (const QString &log : logs)
-            QFile::remove(folder + u'/' + log);
+    const auto undoDone = [&window, count] {
+        return window.fileListing().names().size() == count && window.preview().rowCount() == count;
     };
-    std::vector<double> runs, forward, back;
+    std::vector<double> runs, forward, undos, back;
 
     qint64 start = nowNs();
     runButton->click();
@@ -302,9 +300,15 @@ int main(int argc, char **argv)
     runs.push_back(msSince(start));
     reportMessages(shell, "the run");
     printMemory("after the run");
-    back.push_back(plainRenameLoop(folder, after, before));
-    removeLog();
-    expectFolder(folder, before, "after the first run and the loop back");
+    if (!undoAction->isEnabled())
+        qFatal("Undo is not enabled after the run");
+    start = nowNs();
+    undoAction->trigger();
+    settle(undoDone, "the first undo");
+    undos.push_back(msSince(start));
+    reportMessages(shell, "the first undo");
+    printMemory("after the first undo");
+    expectFolder(folder, before, "after the first undo");
     forward.push_back(plainRenameLoop(folder, before, after));
     back.push_back(plainRenameLoop(folder, after, before));
     expectFolder(folder, before, "after the loops forward and back");
@@ -321,13 +325,8 @@ int main(int argc, char **argv)
         qFatal("Undo is not enabled after the run");
     start = nowNs();
     undoAction->trigger();
-    settle(
-        [&window, count] {
-            return window.fileListing().names().size() == count &&
-                   window.preview().rowCount() == count;
-        },
-        "the undo");
-    const double undoMs = msSince(start);
+    settle(undoDone, "the undo");
+    undos.push_back(msSince(start));
     reportMessages(shell, "the undo");
     printMemory("after the undo");
     expectFolder(folder, before, "after the undo");
@@ -339,10 +338,9 @@ int main(int argc, char **argv)
                 "ratio %.2f\n",
                 qPrintable(samples(runs)), qPrintable(samples(forward)),
                 best(runs) / best(forward));
-    std::printf(
-        "undo (Option > Undo to refreshed preview): torvane %.0f ms; plain loop back %s ms; "
-        "ratio %.2f\n",
-        undoMs, qPrintable(samples(back)), undoMs / best(back));
+    std::printf("undo (Option > Undo to refreshed preview): torvane %s ms; plain loop back %s ms; "
+                "ratio %.2f\n",
+                qPrintable(samples(undos)), qPrintable(samples(back)), best(undos) / best(back));
     QDir(folder).removeRecursively();
     return 0;
 }
