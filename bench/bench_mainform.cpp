@@ -12,8 +12,8 @@
 //           renames back, twice. Ratio of the best of each.
 //   memory  peak (VmHWM) and now (VmRSS) before the first window and once the timed windows
 //           are closed and their heap handed back; then, the peak started anew, of the window
-//           under test after opening, after the first run and after each undo. The bench's own
-//           table of the renames is resident from the opening on.
+//           under test after opening and after each run and undo. The bench's own table of
+//           the renames is resident from the opening on.
 // Order: 5 opens; open the window for the runs; run; undo (which removes the log); loop forward;
 // loop back; refresh; run; undo; loop forward; loop back.
 //
@@ -44,6 +44,7 @@
 #include <functional>
 #include <malloc.h>
 #include <stdio.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -293,46 +294,34 @@ int main(int argc, char **argv)
         return window.fileListing().names().size() == count && window.preview().rowCount() == count;
     };
     std::vector<double> runs, forward, undos, back;
+    // A run and its undo, each timed from the trigger to the refreshed preview; then the plain
+    // loops forward and back.
+    const auto runAndUndo = [&](const char *run, const char *undo) {
+        qint64 start = nowNs();
+        runButton->click();
+        settle(runDone, run);
+        runs.push_back(msSince(start));
+        reportMessages(shell, run);
+        printMemory((std::string("after ") + run).c_str());
+        if (!undoAction->isEnabled())
+            qFatal("Undo is not enabled after %s", run);
+        start = nowNs();
+        undoAction->trigger();
+        settle(undoDone, undo);
+        undos.push_back(msSince(start));
+        reportMessages(shell, undo);
+        printMemory((std::string("after ") + undo).c_str());
+        expectFolder(folder, before, undo);
+        forward.push_back(plainRenameLoop(folder, before, after));
+        back.push_back(plainRenameLoop(folder, after, before));
+        expectFolder(folder, before, "the loops forward and back");
+    };
 
-    qint64 start = nowNs();
-    runButton->click();
-    settle(runDone, "the run");
-    runs.push_back(msSince(start));
-    reportMessages(shell, "the run");
-    printMemory("after the run");
-    if (!undoAction->isEnabled())
-        qFatal("Undo is not enabled after the run");
-    start = nowNs();
-    undoAction->trigger();
-    settle(undoDone, "the first undo");
-    undos.push_back(msSince(start));
-    reportMessages(shell, "the first undo");
-    printMemory("after the first undo");
-    expectFolder(folder, before, "after the first undo");
-    forward.push_back(plainRenameLoop(folder, before, after));
-    back.push_back(plainRenameLoop(folder, after, before));
-    expectFolder(folder, before, "after the loops forward and back");
-
+    runAndUndo("the run", "the undo");
     window.setWorkingFolder();
     if (!after.holds(window.preview().newNames()))
         qFatal("the refreshed preview does not rename as the first run did");
-    start = nowNs();
-    runButton->click();
-    settle(runDone, "the second run");
-    runs.push_back(msSince(start));
-    reportMessages(shell, "the second run");
-    if (!undoAction->isEnabled())
-        qFatal("Undo is not enabled after the run");
-    start = nowNs();
-    undoAction->trigger();
-    settle(undoDone, "the undo");
-    undos.push_back(msSince(start));
-    reportMessages(shell, "the undo");
-    printMemory("after the undo");
-    expectFolder(folder, before, "after the undo");
-    forward.push_back(plainRenameLoop(folder, before, after));
-    back.push_back(plainRenameLoop(folder, after, before));
-    expectFolder(folder, before, "after the last loops");
+    runAndUndo("the second run", "the second undo");
 
     std::printf("run (logged, click to refreshed preview): torvane %s ms; plain loop %s ms; "
                 "ratio %.2f\n",
